@@ -1,0 +1,35 @@
+#include "support/files.hpp"
+
+#include <windows.h>
+
+#include <boost/filesystem/fstream.hpp>
+
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace hm_test {
+
+void write_file(const boost::filesystem::path& path, const std::string& bytes) {
+    boost::filesystem::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const boost::filesystem::path& path) {
+    boost::filesystem::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+boost::filesystem::path program_dir() {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size())
+        throw std::runtime_error("GetModuleFileNameW failed");
+    return boost::filesystem::path(std::wstring(buffer.data(), n)).parent_path();
+}
+
+}  // namespace hm_test

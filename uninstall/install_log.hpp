@@ -1,0 +1,37 @@
+// The parsed install log ("Uninstall.ulog"): what the product's installer
+// created, one entry per item in file order, carried out last to first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace uninstall {
+
+class install_log {
+public:
+    struct entry {
+        std::int32_t kind = 0;      // 0 folder, 1-4 file, 5 the product's Uninstall key, 6-7 recorded only
+        std::wstring path;          // empty for kinds 5 and 6
+        std::int32_t category = 0;  // the code's low byte; 0xFF is kept as -1
+        entry* prev = nullptr;
+        entry* next = nullptr;
+    };
+
+    install_log() = default;
+    install_log(const install_log&) = delete;
+    install_log& operator=(const install_log&) = delete;
+    ~install_log();
+
+    // Appends the entries of the log file at `path`, stopping at the first
+    // line that does not fit the format and keeping what came before it.
+    // Nothing in the file makes it fail; only std::bad_alloc leaves it.
+    void read(const wchar_t* path);
+
+    entry* first = nullptr;
+    entry* last = nullptr;
+
+private:
+    void append(std::int32_t kind, std::int32_t category, std::wstring path);
+};
+
+}  // namespace uninstall
