@@ -78,23 +78,44 @@ struct chain_case {
     std::vector<log_item> log;  // paths relative to the tree
     bool keep_private;
     int expected_levels;
-    std::vector<const wchar_t*> staying_folders;
+    std::vector<std::wstring> staying_folders;
 };
 
 TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_fails_in_turn) {
     const std::vector<chain_case> cases = {
-        {"folders before their contents", {{folder, 0, L"P"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}, {file, 0, L"P\\B\\U\\readme.txt"}},
-         false, 3, {L"P", L"P\\B", L"P\\B\\U"}},
-        {"a parent logged after its child ends the chain", {{folder, 0, L"P"}, {folder, 0, L"P\\B\\U"}, {folder, 0, L"P\\B"}},
-         false, 1, {L"P", L"P\\B", L"P\\B\\U"}},
-        {"an unlogged link ends the chain", {{folder, 0, L"P"}, {folder, 0, L"P\\B\\U"}},
-         false, 1, {L"P", L"P\\B\\U"}},
+        {"folders before their contents",
+         {{folder, 0, L"P"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}, {file, 0, L"P\\B\\U\\readme.txt"}},
+         false,
+         3,
+         {L"P", L"P\\B", L"P\\B\\U"}},
+        {"a parent logged after its child ends the chain",
+         {{folder, 0, L"P"}, {folder, 0, L"P\\B\\U"}, {folder, 0, L"P\\B"}},
+         false,
+         1,
+         {L"P", L"P\\B", L"P\\B\\U"}},
+        {"an unlogged link ends the chain",
+         {{folder, 0, L"P"}, {folder, 0, L"P\\B\\U"}},
+         false,
+         1,
+         {L"P", L"P\\B\\U"}},
         {"a kept private file in a sibling folder",
-         {{folder, 0, L"P"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}, {folder, 0, L"P\\B\\Data"}, {file, 3, L"P\\B\\Data\\private.ini"}},
-         true, 3, {L"P", L"P\\B", L"P\\B\\U", L"P\\B\\Data"}},
+         {{folder, 0, L"P"},
+          {folder, 0, L"P\\B"},
+          {folder, 0, L"P\\B\\U"},
+          {folder, 0, L"P\\B\\Data"},
+          {file, 3, L"P\\B\\Data\\private.ini"}},
+         true,
+         3,
+         {L"P", L"P\\B", L"P\\B\\U", L"P\\B\\Data"}},
         {"a sibling folder held by a foreign file",
-         {{folder, 0, L"P"}, {folder, 0, L"P\\Other"}, {folder, 0, L"P\\Empty"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}},
-         false, 3, {L"P", L"P\\Other", L"P\\B", L"P\\B\\U"}},
+         {{folder, 0, L"P"},
+          {folder, 0, L"P\\Other"},
+          {folder, 0, L"P\\Empty"},
+          {folder, 0, L"P\\B"},
+          {folder, 0, L"P\\B\\U"}},
+         false,
+         3,
+         {L"P", L"P\\Other", L"P\\B", L"P\\B\\U"}},
     };
     for (const chain_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,10 +137,9 @@ TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_
         EXPECT_TRUE(remove(log, c.keep_private, in_tree(L"P\\B\\U\\uninstall.exe")));
         EXPECT_EQ(dir_levels, c.expected_levels);
         for (const log_item& item : c.log) {
-            const bool stays = std::find_if(c.staying_folders.begin(), c.staying_folders.end(), [&](const wchar_t* f) {
-                                   return item.path == f;
-                               }) != c.staying_folders.end() ||
-                               (item.kind == file && item.category == 3 && c.keep_private);
+            const bool kept_file = item.kind == file && item.category == 3 && c.keep_private;
+            const bool stays = kept_file || std::find(c.staying_folders.begin(), c.staying_folders.end(),
+                                                      item.path) != c.staying_folders.end();
             EXPECT_EQ(exists(in_tree(item.path)), stays) << item.path;
         }
         EXPECT_TRUE(exists(in_tree(L"P\\B\\U\\uninstall.exe")));
@@ -175,7 +195,8 @@ TEST_F(remove_items, files_are_deleted_by_category_and_the_choice_to_keep_privat
 
 TEST_F(remove_items, a_read_only_hidden_system_file_is_deleted) {
     const std::wstring path = make_file("P\\locked.dll");
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    const DWORD flags = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), flags));
     EXPECT_TRUE(remove({{file, 0, path}}));
     EXPECT_FALSE(exists(path));
 }
