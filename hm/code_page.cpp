@@ -13,8 +13,8 @@ namespace {
 // The conversion functions take their counts as int.
 constexpr std::ptrdiff_t max_count = std::numeric_limits<int>::max();
 
-// Lead bytes and trail bytes of every code page the system offers fit in 5
-// bytes per UTF-16 unit with room to spare.
+// w2a sizes its buffer with this: no ANSI code page, UTF-8 included, takes
+// more than 3 bytes for one UTF-16 unit.
 constexpr int max_bytes_per_unit = 5;
 
 // A larger output range than an int can name is as good as one of max_count.
