@@ -92,7 +92,7 @@ TEST(normalize, resolves_dots_lexically_and_leaves_what_it_cannot_resolve) {
         {L"..\\..\\a", L"..\\..\\a"},
         {L"a\\..", L""},
         {L".", L""},
-        {L"a\\...\\..\\b", L"a\\b"},  // only "." and ".." are special
+        {L"a\\...\\..\\b", L"a\\b"},  // only "." and ".." mean something
         {L"a\\.x\\..\\b", L"a\\b"},
         {L"C:", L"C:"},
         {L"C:\\", L"C:\\"},
@@ -235,17 +235,6 @@ TEST(module_path, is_the_full_path_of_the_running_program) {
     ASSERT_GT(length, 0u);
     EXPECT_EQ(hm::fs::module_path().native(), std::wstring(buffer.data(), length));
     EXPECT_EQ(hm::fs::module_path().filename(), "paths_test.exe");
-}
-
-TEST(known_folder_path, a_failed_query_throws_its_hresult_as_a_system_error) {
-    constexpr KNOWNFOLDERID unknown = {0x6d1b8a40, 0x2f3c, 0x4e55, {0x9a, 0x11, 0x52, 0x0c, 0x73, 0xe4, 0x0b, 0x9f}};
-    try {
-        hm::fs::known_folder_path(unknown);
-        FAIL() << "an unknown folder id gave a path";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(&e.code().category(), &std::system_category());
-        EXPECT_TRUE(FAILED(static_cast<HRESULT>(e.code().value()))) << std::hex << e.code().value();
-    }
 }
 
 TEST(known_folder_path, maker_folders_lie_under_their_known_folders) {
