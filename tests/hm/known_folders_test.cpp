@@ -3,9 +3,11 @@
 #include "hm/fs/known_folders.hpp"
 
 #include <windows.h>
+#include <objidl.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -27,6 +29,67 @@ TEST(known_folder_path, a_failed_query_throws_its_hresult_as_a_system_error) {
     } catch (const std::system_error& e) {
         expect_failed_hresult(e);
     }
+}
+
+// Watches every task-memory allocation of the process while it is registered
+// and keeps those not yet freed.
+class task_memory_spy final : public IMallocSpy {
+public:
+    task_memory_spy() {
+        if (FAILED(CoRegisterMallocSpy(this)))
+            throw std::runtime_error("cannot register the task-memory spy");
+    }
+    task_memory_spy(const task_memory_spy&) = delete;
+    task_memory_spy& operator=(const task_memory_spy&) = delete;
+    ~task_memory_spy() { CoRevokeMallocSpy(); }
+
+    const std::set<void*>& live() const { return live_; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (id != IID_IUnknown && id != IID_IMallocSpy) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IMallocSpy*>(this);
+        return S_OK;
+    }
+    // Lives on the test's stack; COM's references do not own it.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+    void* STDMETHODCALLTYPE PostAlloc(void* actual) override {
+        if (actual)
+            live_.insert(actual);
+        return actual;
+    }
+    void* STDMETHODCALLTYPE PreFree(void* request, BOOL) override {
+        live_.erase(request);
+        return request;
+    }
+    void STDMETHODCALLTYPE PostFree(BOOL) override {}
+    SIZE_T STDMETHODCALLTYPE PreRealloc(void* request, SIZE_T size, void** new_request, BOOL) override {
+        live_.erase(request);
+        *new_request = request;
+        return size;
+    }
+    void* STDMETHODCALLTYPE PostRealloc(void* actual, BOOL) override { return PostAlloc(actual); }
+    void* STDMETHODCALLTYPE PreGetSize(void* request, BOOL) override { return request; }
+    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
+    void* STDMETHODCALLTYPE PreDidAlloc(void* request, BOOL) override { return request; }
+    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int allocated) override { return allocated; }
+    void STDMETHODCALLTYPE PreHeapMinimize() override {}
+    void STDMETHODCALLTYPE PostHeapMinimize() override {}
+
+private:
+    std::set<void*> live_;
+};
+
+TEST(known_folder_path, frees_the_systems_buffer) {
+    task_memory_spy spy;
+    const auto folder = hm::fs::known_folder_path(FOLDERID_ProgramData);
+    EXPECT_FALSE(folder.empty());
+    EXPECT_TRUE(spy.live().empty()) << spy.live().size() << " task-memory blocks left";
 }
 
 // Points this process's view of the shell folders at a key of its own
