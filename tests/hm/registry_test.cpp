@@ -126,6 +126,22 @@ TEST(registry_open, a_missing_key_is_null_and_reading_from_it_throws) {
     EXPECT_EQ(number, number_preset);
 }
 
+TEST(registry_open, throws_the_errors_other_than_absence) {
+    // Wine grants every access to a key whatever its access list says, so a
+    // name the system rejects (a component over 255 characters) stands in for
+    // the refused open.
+    const std::wstring bad_names[] = {L"Software\\" + std::wstring(300, L'x'), L"\\Software"};
+    for (const auto& name : bad_names) {
+        try {
+            hm::reg::open_local_machine(name);
+            ADD_FAILURE() << "no exception for a name of " << name.size() << " characters";
+        } catch (const std::system_error& e) {
+            EXPECT_NE(e.code().value(), ERROR_FILE_NOT_FOUND);
+            EXPECT_NE(e.code().value(), ERROR_SUCCESS);
+        }
+    }
+}
+
 TEST(registry_open, sees_the_32_bit_view_only) {
     const std::wstring name = hm_test::unique_registry_key_name();
     hm_test::registry_key only_64_bit(name, KEY_WOW64_64KEY);

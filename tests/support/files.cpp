@@ -29,7 +29,13 @@ boost::filesystem::path program_dir() {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0 || n >= buffer.size())
         throw std::runtime_error("GetModuleFileNameW failed");
-    return boost::filesystem::path(std::wstring(buffer.data(), n)).parent_path();
+    // Without a Z: drive, Wine names a program that lies outside its drives
+    // "unix\..." with no "\\?\" in front, a relative path that no file
+    // function resolves; give it back the prefix that makes it absolute.
+    std::wstring program(buffer.data(), n);
+    if (program.compare(0, 5, L"unix\\") == 0)
+        program.insert(0, L"\\\\?\\");
+    return boost::filesystem::path(program).parent_path();
 }
 
 }  // namespace hm_test
