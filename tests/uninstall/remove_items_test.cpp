@@ -2,7 +2,8 @@
 
 #include "hm/product.hpp"
 #include "support/files.hpp"
-#include "support/install_log_entries.hpp"
+#include "support/install_log_file.hpp"
+#include "support/process.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -49,10 +50,21 @@ protected:
         return at(relative);
     }
 
+    // Through a log file and the reader, as the uninstaller gets its list.
+    void fill(uninstall::install_log& log, const std::vector<log_item>& items) {
+        const fs::path file = root / (L"Uninstall" + std::to_wstring(logs_written++) + L".ulog");
+        hm_test::write_install_log(file, items);
+        log.read(file.c_str());
+        std::size_t entries = 0;
+        for (auto* e = log.first; e; e = e->next)
+            ++entries;
+        EXPECT_EQ(entries, items.size()) << "the reader did not take the whole log";
+    }
+
     // Carries out `items` with `executable` as the running executable's path.
     bool remove(const std::vector<log_item>& items, bool keep_private = false, const std::wstring& executable = {}) {
         uninstall::install_log log;
-        hm_test::append_entries(log, items);
+        fill(log, items);
         dir_levels = -1;
         const bool result = log.remove_items(&dir_levels, keep_private, executable);
         EXPECT_EQ(log.first, nullptr);
@@ -62,6 +74,7 @@ protected:
 
     hm_test::temp_dir root;
     int dir_levels = -1;
+    int logs_written = 0;
 };
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -302,7 +315,7 @@ TEST_F(remove_items, an_exception_midway_leaves_a_whole_list_behind) {
     const hm_test::registry_key key(product_key);  // so that the step gets as far as the name
     hm::current_product = 0;  // names no product: the key step throws
     uninstall::install_log log;
-    hm_test::append_entries(log, {{file, 0, first}, {uninstall_key, 0, L""}, {file, 0, last}});
+    fill(log, {{file, 0, first}, {uninstall_key, 0, L""}, {file, 0, last}});
     int levels = -1;
     EXPECT_THROW(log.remove_items(&levels, false, L""), std::logic_error);
     EXPECT_FALSE(exists(last));
@@ -348,34 +361,16 @@ class remove_items_in_a_program : public testing::Test {
 protected:
     // The stand-in's exit code: levels * 2 + (1 when the answer was true).
     DWORD run(const fs::path& exe, const std::vector<fs::path>& folders) {
+        std::vector<log_item> log;
+        for (const fs::path& f : folders)
+            log.push_back({folder, 0, f.wstring()});
+        const fs::path log_file = root / L"Uninstall.ulog";
+        hm_test::write_install_log(log_file, log);
         fs::create_directories(exe.parent_path());
-        fs::path stand_in = hm_test::program_dir() / L"removal_stand_in.exe";
-        // Without a Z: drive Wine names a program started from the host's file
-        // system "unix\..." with no root; behind "\\?\" the system finds it.
-        if (stand_in.is_relative())
-            stand_in = L"\\\\?\\" + stand_in.wstring();
+        const fs::path stand_in = hm_test::program_dir() / L"removal_stand_in.exe";
         if (!CopyFileW(stand_in.c_str(), exe.c_str(), FALSE))
             throw std::runtime_error("cannot copy " + stand_in.string() + ": " + std::to_string(GetLastError()));
-        std::wstring command_line = L"\"" + exe.wstring() + L"\"";
-        for (const fs::path& f : folders)
-            command_line += L" \"" + f.wstring() + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process))
-            throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
-        CloseHandle(process.hThread);
-        const DWORD timeout_ms = 60 * 1000;
-        const DWORD waited = WaitForSingleObject(process.hProcess, timeout_ms);
-        DWORD exit_code = 0;
-        GetExitCodeProcess(process.hProcess, &exit_code);
-        if (waited != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 1);
-        CloseHandle(process.hProcess);
-        if (waited != WAIT_OBJECT_0)
-            throw std::runtime_error("the stand-in did not end");
-        return exit_code;
+        return hm_test::run_program(exe, L"\"" + log_file.wstring() + L"\"");
     }
 
     hm_test::temp_dir root;

@@ -1,29 +1,25 @@
-// Stands in for the uninstaller inside an installed tree: carries out a log of
-// the folders named on its command line, in that order, from where it runs,
-// and exits with (folder levels counted) * 2 + (1 when the answer was true).
-// Exit code 255: bad command line.
-
-#include "support/install_log_entries.hpp"
+// Stands in for the uninstaller inside an installed tree: reads the install
+// log named on its command line and carries it out from where it runs.
+// Exit code: (folder levels counted) * 2 + (1 when the answer was true), or
+// 255 without a log path.
 
 #include "uninstall/install_log.hpp"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include <vector>
+#include <string>
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
+    if (!argv || argc != 2)
         return 255;
-    std::vector<hm_test::log_item> folders;
-    for (int i = 1; i < argc; ++i)
-        folders.push_back({0, 0, argv[i]});
+    const std::wstring log_path = argv[1];
     LocalFree(argv);
 
     uninstall::install_log log;
-    hm_test::append_entries(log, folders);
+    log.read(log_path.c_str());
     int dir_levels = -1;
     const bool result = log.remove_items(&dir_levels, false);
     return dir_levels * 2 + (result ? 1 : 0);
