@@ -29,9 +29,11 @@ constexpr int folders = 1 + groups + groups * leaves_per_group;
 constexpr int files_per_folder = 20;
 constexpr int files = folders * files_per_folder;
 static_assert(folders == 1000 && files == 20000);
-constexpr int runs = 5;
-// cmd's rmdir takes ten times as long under Wine: every other run times it.
-constexpr int runs_per_rmdir_run = 2;
+// The machine's load moves single timings by a factor of two: enough runs
+// for a median that holds still.
+constexpr int runs = 7;
+// cmd's rmdir takes ten times as long under Wine: every third run times it.
+constexpr int runs_per_rmdir_run = 3;
 
 constexpr int kind_folder = 0;
 constexpr int kind_file = 1;
