@@ -1,0 +1,48 @@
+// The advapi32 security calls of this namespace, each bound on first use:
+// they answer TRUE or throw the failure as an HRESULT of type long, which
+// callers that must not fail catch as `long`, not as std::exception.
+#pragma once
+
+#include <windows.h>
+
+namespace hm::sec {
+
+constexpr long e_outofmemory = static_cast<long>(0x8007000E);
+constexpr long e_invalidarg = static_cast<long>(0x80070057);
+constexpr long e_unexpected = static_cast<long>(0x8000FFFF);
+constexpr long e_notimpl = static_cast<long>(0x80004001);
+
+// TRUE for a non-zero result; zero throws (long)HRESULT_FROM_WIN32(GetLastError()).
+BOOL true_or_throw(BOOL result);
+
+BOOL open_process_token(HANDLE process, HANDLE* token);
+
+// A thread that is not impersonating has no token of its own
+// (ERROR_NO_TOKEN): the process token is answered instead.
+BOOL open_thread_token(HANDLE thread, BOOL open_as_self, HANDLE* token);
+
+BOOL allocate_and_initialize_sid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count,
+                                 DWORD sub_authority0, DWORD sub_authority1, DWORD sub_authority2,
+                                 DWORD sub_authority3, DWORD sub_authority4, DWORD sub_authority5,
+                                 DWORD sub_authority6, DWORD sub_authority7, PSID* sid);
+
+// The length in bytes; a null or invalid SID throws (long)E_INVALIDARG.
+DWORD get_length_sid(PSID sid);
+
+// Never throws, so that destructors may call it: null on success, else `sid`
+// itself, as FreeSid answers a failure.
+PVOID free_sid(PSID sid) noexcept;
+
+BOOL add_access_allowed_ace(PACL acl, DWORD mask, PSID sid);
+
+BOOL access_check(PSECURITY_DESCRIPTOR sd, HANDLE token, DWORD desired, PGENERIC_MAPPING mapping,
+                  PPRIVILEGE_SET privileges, LPDWORD privileges_length, LPDWORD granted, LPBOOL status);
+
+// Impersonates at SecurityImpersonation level.
+BOOL impersonate_self();
+
+// Never throws, so that every path may revert: FALSE with last error
+// ERROR_CALL_NOT_IMPLEMENTED when RevertToSelf cannot be bound.
+BOOL revert_to_self() noexcept;
+
+}  // namespace hm::sec
