@@ -1,6 +1,7 @@
 #include "hm/product.hpp"
 
 #include "hm/error.hpp"
+#include "hm/fs/exists.hpp"
 #include "hm/reg/key.hpp"
 #include "hm/reg/read.hpp"
 
@@ -49,6 +50,24 @@ std::wstring product_name(product_code code) {
     if (!row->name)
         throw_logic_error();
     return row->name;
+}
+
+boost::filesystem::path product_install_path(product_code code) {
+    try {
+        const reg::key maker = reg::open_local_machine(L"Software\\Harkmoor");
+        if (!maker)
+            return {};
+        std::wstring text;
+        if (!reg::read_string(maker, text, product_name(code) + L" Path"))
+            return {};
+        // Taken as stored: the installer records a full path, never a reference to expand.
+        boost::filesystem::path path(text);
+        if (fs::exists_nothrow(path))
+            return path;
+    } catch (const std::exception&) {
+        // Callers take an empty path to mean "not found"; why it was not found is of no use to them.
+    }
+    return {};
 }
 
 }  // namespace hm

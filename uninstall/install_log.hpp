@@ -27,6 +27,22 @@ public:
     // Nothing in the file makes it fail; only std::bad_alloc leaves it.
     void read(const wchar_t* path);
 
+    // Carries the log out from its last entry to its first and frees each
+    // entry as it goes, so that the list ends empty: folders are removed when
+    // empty, files deleted (never category 2, and category 3 only without
+    // `keep_private`), the product's Uninstall key deleted, kinds 6 and 7 left
+    // alone. Paths that are not fully qualified are never touched.
+    // `*dir_levels` receives how many logged folders stayed because they hold
+    // the running executable: its own folder and each folder above it that
+    // failed in turn, for the self-removal to take once the process has ended.
+    // True when every file deletion and every registry step succeeded;
+    // folders that stay never make it false.
+    bool remove_items(int* dir_levels, bool keep_private);
+
+    // The same with the running executable's folder given rather than found;
+    // an empty `own_folder` counts no folder. For tests.
+    bool remove_items(int* dir_levels, bool keep_private, const std::wstring& own_folder);
+
     entry* first = nullptr;
     entry* last = nullptr;
 

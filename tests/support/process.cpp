@@ -1,0 +1,112 @@
+#include "support/process.hpp"
+
+#include <stdexcept>
+#include <vector>
+
+namespace hm_test {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(GetLastError()));
+}
+
+unique_handle token_without_administrators() {
+    unique_handle own;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_QUERY, own.out()))
+        fail("OpenProcessToken");
+    SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                  0, 0, 0, &administrators))
+        fail("AllocateAndInitializeSid");
+    SID_AND_ATTRIBUTES disabled = {administrators, 0};
+    unique_handle restricted;
+    const BOOL made = CreateRestrictedToken(own.get(), DISABLE_MAX_PRIVILEGE, 1, &disabled, 0, nullptr, 0, nullptr,
+                                            restricted.out());
+    const DWORD error = GetLastError();
+    FreeSid(administrators);
+    if (!made) {
+        SetLastError(error);
+        fail("CreateRestrictedToken");
+    }
+    return restricted;
+}
+
+// Wine names a program outside every drive (the test programs' own folder)
+// "unix\..." without the "\\?\" that makes it absolute; CreateProcessW takes
+// the name only with that prefix.
+std::wstring startable_name(const boost::filesystem::path& program) {
+    const std::wstring name = program.wstring();
+    return name.compare(0, 5, L"unix\\") == 0 ? L"\\\\?\\" + name : name;
+}
+
+}  // namespace
+
+child_process::child_process(const boost::filesystem::path& program, const std::wstring& arguments,
+                             rights access) {
+    const std::wstring name = startable_name(program);
+    const std::wstring text = L"\"" + name + L"\" " + arguments;
+    std::vector<wchar_t> command_line(text.begin(), text.end());
+    command_line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    BOOL started;
+    if (access == rights::without_administrators) {
+        const unique_handle token = token_without_administrators();
+        started = CreateProcessAsUserW(token.get(), name.c_str(), command_line.data(), nullptr, nullptr,
+                                       FALSE, 0, nullptr, nullptr, &startup, &info);
+    } else {
+        started = CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &info);
+    }
+    if (!started)
+        fail("starting a helper program");
+    CloseHandle(info.hThread);
+    process_ = unique_handle(info.hProcess);
+}
+
+child_process::~child_process() {
+    if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.get(), 1);
+        WaitForSingleObject(process_.get(), default_timeout_ms);
+    }
+}
+
+DWORD child_process::wait(DWORD timeout_ms) {
+    if (WaitForSingleObject(process_.get(), timeout_ms) != WAIT_OBJECT_0)
+        throw std::runtime_error("the helper program did not end in time");
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_.get(), &code))
+        fail("GetExitCodeProcess");
+    return code;
+}
+
+void child_process::wait_for(HANDLE event, DWORD timeout_ms) {
+    const HANDLE handles[] = {event, process_.get()};
+    switch (WaitForMultipleObjects(2, handles, FALSE, timeout_ms)) {
+    case WAIT_OBJECT_0:
+        return;
+    case WAIT_OBJECT_0 + 1:
+        throw std::runtime_error("the helper program ended before it signalled");
+    case WAIT_TIMEOUT:
+        throw std::runtime_error("the helper program did not signal in time");
+    default:
+        fail("WaitForMultipleObjects");
+    }
+}
+
+DWORD run_program(const boost::filesystem::path& program, const std::wstring& arguments, rights access,
+                  DWORD timeout_ms) {
+    return child_process(program, arguments, access).wait(timeout_ms);
+}
+
+named_event::named_event(const std::wstring& purpose)
+    : name(L"hm-test." + std::to_wstring(GetCurrentProcessId()) + L"." + purpose),
+      handle(CreateEventW(nullptr, TRUE, FALSE, name.c_str())) {
+    if (!handle)
+        fail("CreateEventW");
+}
+
+}  // namespace hm_test

@@ -1,0 +1,360 @@
+#include "uninstall/install_log.hpp"
+
+#include "hm/product.hpp"
+#include "support/files.hpp"
+#include "support/install_log_entries.hpp"
+#include "support/registry_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <windows.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using hm_test::log_item;
+
+constexpr std::int32_t folder = 0;
+constexpr std::int32_t file = 1;
+constexpr std::int32_t uninstall_key = 5;
+constexpr std::int32_t recorded = 6;
+constexpr std::int32_t recorded_too = 7;
+
+constexpr hm::product_code brelvane_7 = 0x0307;
+const std::wstring product_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brelvane 7";
+
+// A tree built inside the test's own temporary folder; the product is set as
+// the uninstaller object sets it.
+class remove_items : public testing::Test {
+protected:
+    remove_items() { hm::current_product = brelvane_7; }
+
+    std::wstring at(const fs::path& relative) const { return (root / relative).wstring(); }
+
+    std::wstring make_folder(const fs::path& relative) const {
+        fs::create_directories(root / relative);
+        return at(relative);
+    }
+
+    std::wstring make_file(const fs::path& relative) const {
+        fs::create_directories((root / relative).parent_path());
+        hm_test::write_file(root / relative, "x");
+        return at(relative);
+    }
+
+    // Carries out `items` with `own` as the folder of the running executable.
+    bool remove(const std::vector<log_item>& items, bool keep_private = false, const std::wstring& own = {}) {
+        uninstall::install_log log;
+        hm_test::append_entries(log, items);
+        dir_levels = -1;
+        const bool result = log.remove_items(&dir_levels, keep_private, own);
+        EXPECT_EQ(log.first, nullptr);
+        EXPECT_EQ(log.last, nullptr);
+        return result;
+    }
+
+    hm_test::temp_dir root;
+    int dir_levels = -1;
+};
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST_F(remove_items, an_empty_list_counts_nothing_and_answers_true) {
+    EXPECT_TRUE(remove({}, false, at("P")));
+    EXPECT_EQ(dir_levels, 0);
+}
+
+// The uninstaller stand-in lives in P\B\U: its file there is not in the log,
+// so U stays, as it does while the real uninstaller runs from it.
+struct chain_case {
+    const char* name;
+    std::vector<log_item> log;  // paths relative to the tree
+    bool keep_private;
+    int expected_levels;
+    std::vector<const wchar_t*> staying_folders;
+};
+
+TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_fails_in_turn) {
+    const std::vector<chain_case> cases = {
+        {"folders before their contents", {{folder, 0, L"P"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}, {file, 0, L"P\\B\\U\\readme.txt"}},
+         false, 3, {L"P", L"P\\B", L"P\\B\\U"}},
+        {"a parent logged after its child ends the chain", {{folder, 0, L"P"}, {folder, 0, L"P\\B\\U"}, {folder, 0, L"P\\B"}},
+         false, 1, {L"P", L"P\\B", L"P\\B\\U"}},
+        {"an unlogged link ends the chain", {{folder, 0, L"P"}, {folder, 0, L"P\\B\\U"}},
+         false, 1, {L"P", L"P\\B\\U"}},
+        {"a kept private file in a sibling folder",
+         {{folder, 0, L"P"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}, {folder, 0, L"P\\B\\Data"}, {file, 3, L"P\\B\\Data\\private.ini"}},
+         true, 3, {L"P", L"P\\B", L"P\\B\\U", L"P\\B\\Data"}},
+        {"a sibling folder held by a foreign file",
+         {{folder, 0, L"P"}, {folder, 0, L"P\\Other"}, {folder, 0, L"P\\Empty"}, {folder, 0, L"P\\B"}, {folder, 0, L"P\\B\\U"}},
+         false, 3, {L"P", L"P\\Other", L"P\\B", L"P\\B\\U"}},
+    };
+    for (const chain_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hm_test::temp_dir tree;
+        const auto in_tree = [&](const std::wstring& relative) { return (tree / relative).wstring(); };
+        fs::create_directories(tree / L"P\\B\\U");
+        fs::create_directories(tree / L"P\\Other");
+        hm_test::write_file(tree / L"P\\B\\U\\uninstall.exe", "stand-in");
+        hm_test::write_file(tree / L"P\\Other\\foreign.txt", "not ours");
+        std::vector<log_item> log;
+        for (const log_item& item : c.log) {
+            if (item.kind == folder)
+                fs::create_directories(tree / item.path);
+            else
+                hm_test::write_file(tree / item.path, "x");
+            log.push_back({item.kind, item.category, in_tree(item.path)});
+        }
+
+        EXPECT_TRUE(remove(log, c.keep_private, in_tree(L"P\\B\\U")));
+        EXPECT_EQ(dir_levels, c.expected_levels);
+        for (const log_item& item : c.log) {
+            const bool stays = std::find_if(c.staying_folders.begin(), c.staying_folders.end(), [&](const wchar_t* f) {
+                                   return item.path == f;
+                               }) != c.staying_folders.end() ||
+                               (item.kind == file && item.category == 3 && c.keep_private);
+            EXPECT_EQ(exists(in_tree(item.path)), stays) << item.path;
+        }
+        EXPECT_TRUE(exists(in_tree(L"P\\B\\U\\uninstall.exe")));
+        EXPECT_TRUE(exists(in_tree(L"P\\Other\\foreign.txt")));
+    }
+}
+
+struct category_case {
+    std::int32_t kind;
+    std::int32_t category;
+    bool keep_private;
+    bool deleted;
+};
+
+TEST_F(remove_items, files_are_deleted_by_category_and_the_choice_to_keep_private_ones) {
+    const std::vector<category_case> cases = {
+        {1, -1, false, true}, {2, -1, true, true},  {3, 0, false, true},  {4, 0, true, true},
+        {1, 1, false, true},  {2, 1, true, true},   {3, 2, false, false}, {4, 2, true, false},
+        {1, 3, false, true},  {2, 3, true, false},  {3, 4, true, true},   {4, 254, true, true},
+    };
+    for (const bool keep_private : {false, true}) {
+        std::vector<log_item> log;
+        std::vector<std::pair<std::wstring, bool>> expected;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const category_case& c = cases[i];
+            if (c.keep_private != keep_private)
+                continue;
+            const std::wstring path = make_file(L"keep" + std::to_wstring(keep_private) + L"\\f" + std::to_wstring(i));
+            log.push_back({c.kind, c.category, path});
+            expected.emplace_back(path, c.deleted);
+        }
+        EXPECT_TRUE(remove(log, keep_private));
+        for (const auto& [path, deleted] : expected)
+            EXPECT_EQ(exists(path), !deleted) << path << " keep_private " << keep_private;
+    }
+}
+
+TEST_F(remove_items, a_read_only_hidden_system_file_is_deleted) {
+    const std::wstring path = make_file("P\\locked.dll");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_TRUE(remove({{file, 0, path}}));
+    EXPECT_FALSE(exists(path));
+}
+
+TEST_F(remove_items, a_file_held_open_stays_with_its_attributes_and_makes_the_answer_false) {
+    const std::wstring held = make_file("P\\held.dll");
+    const std::wstring other = make_file("P\\other.dll");
+    const DWORD flags = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesW(held.c_str(), flags));
+    const HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+
+    const bool result = remove({{file, 0, other}, {file, 0, held}});
+    const DWORD attributes = GetFileAttributesW(held.c_str());
+    CloseHandle(handle);
+
+    EXPECT_FALSE(result);
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & flags, flags);
+    EXPECT_FALSE(exists(other));
+}
+
+TEST_F(remove_items, a_missing_file_makes_the_answer_false_and_the_walk_goes_on) {
+    const std::wstring before = make_file("P\\before.txt");
+    const std::wstring after = make_file("P\\after.txt");
+    const std::wstring folder_path = make_folder("P\\Empty");
+    EXPECT_FALSE(remove({{folder, 0, folder_path}, {file, 0, before}, {file, 0, at("P\\gone.txt")}, {file, 0, after}}));
+    EXPECT_FALSE(exists(before));
+    EXPECT_FALSE(exists(after));
+    EXPECT_FALSE(exists(folder_path));
+}
+
+TEST_F(remove_items, kinds_6_and_7_are_left_in_place) {
+    const std::wstring kept_file = make_file("P\\recorded.txt");
+    const std::wstring kept_folder = make_folder("P\\Recorded");
+    EXPECT_TRUE(remove({{recorded, 0, L""}, {recorded_too, 0, kept_file}, {recorded_too, 0, kept_folder}}));
+    EXPECT_TRUE(exists(kept_file));
+    EXPECT_TRUE(exists(kept_folder));
+}
+
+// Moved back on every way out: a test folder that stays current cannot be
+// removed.
+class current_directory_in {
+public:
+    explicit current_directory_in(const std::wstring& folder) {
+        if (GetCurrentDirectoryW(MAX_PATH, previous_) == 0 || !SetCurrentDirectoryW(folder.c_str()))
+            throw std::runtime_error("cannot change the current directory");
+    }
+    current_directory_in(const current_directory_in&) = delete;
+    current_directory_in& operator=(const current_directory_in&) = delete;
+    ~current_directory_in() { SetCurrentDirectoryW(previous_); }
+
+private:
+    wchar_t previous_[MAX_PATH] = {};
+};
+
+// Paths the system would resolve against the current directory; it is moved
+// into the tree so that a fault would show there and touch nothing else.
+struct unqualified_case {
+    std::int32_t kind;
+    std::wstring path;
+    const char* made;  // what the path would resolve to, relative to the tree
+    bool answer;
+};
+
+TEST_F(remove_items, paths_that_are_not_fully_qualified_are_never_touched) {
+    const std::wstring work = make_folder("work");
+    const std::vector<unqualified_case> cases = {
+        {file, L"foo.dll", "work\\foo.dll", false},
+        {file, L"..\\up.dll", "up.dll", false},
+        {file, L"C:bar.dll", "work\\bar.dll", false},
+        {file, L"", nullptr, false},
+        {folder, L"sub", "work\\sub", true},
+        {folder, L"C:sub2", "work\\sub2", true},
+        {folder, L"..\\sub3", "sub3", true},
+        {file, L"\\\\.\\" + at("device.dll"), "device.dll", false},
+        {file, L"\\\\?\\GLOBALROOT\\DosDevices\\" + at("root.dll"), "root.dll", false},
+    };
+    const current_directory_in moved(work);
+    for (const unqualified_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path " << fs::path(c.path).string());
+        std::wstring made;
+        if (c.made)
+            made = c.kind == folder ? make_folder(c.made) : make_file(c.made);
+        EXPECT_EQ(remove({{c.kind, 0, c.path}}), c.answer);
+        if (c.made) {
+            EXPECT_TRUE(exists(made));
+        }
+    }
+}
+
+TEST_F(remove_items, the_long_form_of_a_drive_path_is_fully_qualified) {
+    const std::wstring path = make_file("P\\long_form.dll");
+    const std::wstring empty = make_folder("P\\Empty");
+    EXPECT_TRUE(remove({{folder, 0, L"\\\\?\\" + empty}, {file, 0, L"\\\\?\\" + path}}));
+    EXPECT_FALSE(exists(path));
+    EXPECT_FALSE(exists(empty));
+}
+
+TEST_F(remove_items, an_exception_midway_leaves_a_whole_list_behind) {
+    const std::wstring first = make_file("P\\first.txt");
+    const std::wstring last = make_file("P\\last.txt");
+    hm::current_product = 0;  // names no product: the key step throws
+    uninstall::install_log log;
+    hm_test::append_entries(log, {{file, 0, first}, {uninstall_key, 0, L""}, {file, 0, last}});
+    int levels = -1;
+    EXPECT_THROW(log.remove_items(&levels, false, L""), std::logic_error);
+    EXPECT_FALSE(exists(last));
+    EXPECT_TRUE(exists(first));
+    ASSERT_NE(log.first, nullptr);
+    EXPECT_EQ(log.first, log.last);
+    EXPECT_EQ(log.first->path, first);
+    EXPECT_EQ(log.first->next, nullptr);
+    EXPECT_EQ(log.first->prev, nullptr);
+}
+
+TEST_F(remove_items, the_key_step_deletes_the_products_uninstall_key_with_everything_in_it) {
+    {
+        hm_test::registry_key key(product_key);
+        key.set_string(L"UninstallString", at("Uninstall.exe"));
+        key.set_dword(L"HmLanguage", 1);
+        hm_test::registry_key sub_key(product_key + L"\\Sub");
+        sub_key.set_string(L"Value", L"text");
+
+        EXPECT_TRUE(remove({{uninstall_key, 0, L""}}));
+        EXPECT_FALSE(hm_test::registry_key_exists(product_key));
+    }
+    {
+        hm_test::registry_key key(product_key);
+        key.set_dword(L"HmLanguage", 1);
+        EXPECT_FALSE(remove({{uninstall_key, 0, L""}, {uninstall_key, -1, L""}}));
+        EXPECT_FALSE(hm_test::registry_key_exists(product_key));
+    }
+}
+
+TEST_F(remove_items, the_key_step_works_in_the_32_bit_view_only) {
+    hm_test::registry_key key_32(product_key, KEY_WOW64_32KEY);
+    hm_test::registry_key key_64(product_key, KEY_WOW64_64KEY);
+    key_64.set_dword(L"HmLanguage", 2);
+    EXPECT_TRUE(remove({{uninstall_key, 0, L""}}));
+    EXPECT_FALSE(hm_test::registry_key_exists(product_key, KEY_WOW64_32KEY));
+    EXPECT_TRUE(hm_test::registry_key_exists(product_key, KEY_WOW64_64KEY));
+}
+
+// The production call finds its own folder itself: a copy of a stand-in
+// program placed in the tree carries out the log there.
+class remove_items_in_a_program : public testing::Test {
+protected:
+    // The stand-in's exit code: levels * 2 + (1 when the answer was true).
+    DWORD run(const fs::path& exe, const std::vector<fs::path>& folders) {
+        fs::create_directories(exe.parent_path());
+        fs::copy_file(hm_test::program_dir() / L"removal_stand_in.exe", exe, fs::copy_options::overwrite_existing);
+        std::wstring command_line = L"\"" + exe.wstring() + L"\"";
+        for (const fs::path& f : folders)
+            command_line += L" \"" + f.wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
+            throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
+        CloseHandle(process.hThread);
+        const DWORD timeout_ms = 60 * 1000;
+        const DWORD waited = WaitForSingleObject(process.hProcess, timeout_ms);
+        DWORD exit_code = 0;
+        GetExitCodeProcess(process.hProcess, &exit_code);
+        if (waited != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hProcess);
+        if (waited != WAIT_OBJECT_0)
+            throw std::runtime_error("the stand-in did not end");
+        return exit_code;
+    }
+
+    hm_test::temp_dir root;
+};
+
+TEST_F(remove_items_in_a_program, counts_the_folders_that_hold_it) {
+    const fs::path p = root / "P", b = p / "B", u = b / "U";
+    EXPECT_EQ(run(u / "uninstall.exe", {p, b, u}), 3u * 2 + 1);
+    EXPECT_EQ(run(u / "uninstall.exe", {p, u, b}), 1u * 2 + 1);
+    EXPECT_TRUE(fs::exists(u / "uninstall.exe"));
+}
+
+TEST_F(remove_items_in_a_program, counts_nothing_from_a_path_too_long_to_be_taken_whole) {
+    // The executable's path passes 259 characters inside the name of its
+    // folder: cut there, it would name the folder above as its own.
+    const fs::path p = root / "P";
+    const std::size_t room = MAX_PATH - p.wstring().size();
+    const fs::path u = p / std::wstring(room, L'u');
+    ASSERT_GT(room, 1u);
+    ASSERT_LE(room, 255u) << "longer than a name may be";
+    EXPECT_EQ(run(u / "uninstall.exe", {p, u}), 0u * 2 + 1);
+    EXPECT_TRUE(fs::exists(u / "uninstall.exe"));
+}
+
+}  // namespace

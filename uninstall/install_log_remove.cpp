@@ -1,0 +1,173 @@
+#include "uninstall/install_log.hpp"
+
+#include "hm/fs/same_location.hpp"
+#include "hm/product.hpp"
+#include "hm/reg/key.hpp"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <array>
+#include <cwchar>
+#include <memory>
+
+namespace uninstall {
+namespace {
+
+constexpr std::int32_t kind_folder = 0;
+constexpr std::int32_t kind_uninstall_key = 5;
+constexpr std::int32_t kind_recorded = 6;
+constexpr std::int32_t kind_recorded_too = 7;
+
+constexpr std::int32_t category_never_removed = 2;
+constexpr std::int32_t category_private = 3;
+
+constexpr wchar_t uninstall_parent_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool is_drive_letter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+bool starts_with_drive_root(const wchar_t* p) { return is_drive_letter(p[0]) && p[1] == L':' && is_separator(p[2]); }
+
+// The log comes from outside, and a path that is not fully qualified ("",
+// "foo.dll", "..\x", "C:foo") would be resolved against whatever the current
+// directory happens to be: System32 when the uninstaller is started from the
+// control panel. Fully qualified means "X:\..." or "\\server\...". Of the
+// "\\?\" forms only "\\?\X:\..." and "\\?\UNC\server\..." are taken, the same
+// places written without normalisation; "\\.\" and every other "\\?\" form
+// reach devices and volumes rather than the folders an installer fills.
+bool is_fully_qualified(const std::wstring& path) {
+    const wchar_t* p = path.c_str();  // NUL-terminated, so looking ahead stops at the end
+    if (starts_with_drive_root(p))
+        return true;
+    if (!is_separator(p[0]) || !is_separator(p[1]) || p[2] == L'\0' || is_separator(p[2]))
+        return false;
+    const bool device_form = (p[2] == L'.' || p[2] == L'?') && (p[3] == L'\0' || is_separator(p[3]));
+    if (!device_form)
+        return true;
+    if (std::wcsncmp(p, L"\\\\?\\", 4) != 0)
+        return false;
+    p += 4;
+    // No normalisation behind "\\?\": '/' is part of a name there.
+    if (is_drive_letter(p[0]) && p[1] == L':' && p[2] == L'\\')
+        return true;
+    return _wcsnicmp(p, L"UNC\\", 4) == 0 && p[4] != L'\0' && p[4] != L'\\';
+}
+
+// The folder of the running executable, which climbs one level each time a
+// logged folder fails because it still holds that executable. Unknown, so that
+// nothing is counted, when it does not fit MAX_PATH: a path cut short would
+// name another folder, and each one counted is a folder that the self-removal
+// later takes.
+class own_folder {
+public:
+    explicit own_folder(const std::wstring& folder) {
+        if (folder.empty() || folder.size() >= path_.size())
+            return;
+        folder.copy(path_.data(), folder.size());
+        known_ = true;
+    }
+
+    bool holds(const std::wstring& path) const { return known_ && hm::fs::same_location(path, path_.data()); }
+
+    void climb() { PathRemoveFileSpecW(path_.data()); }
+
+private:
+    std::array<wchar_t, MAX_PATH> path_{};
+    bool known_ = false;
+};
+
+std::wstring executable_folder() {
+    std::array<wchar_t, MAX_PATH> path{};
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size())
+        return {};  // cut short: see own_folder
+    PathRemoveFileSpecW(path.data());
+    return path.data();
+}
+
+// The attributes are cleared only after a plain deletion has failed: that
+// spares every file but the read-only ones two extra calls. A file that stays
+// gets its former attributes back, so it keeps its read-only, hidden and
+// system flags.
+bool delete_file(const std::wstring& path) {
+    if (DeleteFileW(path.c_str()))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return false;
+    const DWORD former_attributes = GetFileAttributesW(path.c_str());
+    if (former_attributes == INVALID_FILE_ATTRIBUTES)
+        return false;  // attributes that cannot be read could not be put back
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(path.c_str()))
+        return true;
+    SetFileAttributesW(path.c_str(), former_attributes);
+    return false;
+}
+
+bool delete_uninstall_key() {
+    HKEY handle = nullptr;
+    // The product, its installer and the shipped uninstaller are 32-bit, so on
+    // 64-bit Windows the product's key lives in the 32-bit view: a 64-bit build
+    // must delete exactly what the 32-bit one would.
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall_parent_key, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &handle) !=
+        ERROR_SUCCESS)
+        return false;
+    const hm::reg::key parent(handle);
+    return SHDeleteKeyW(parent.handle(), hm::product_name(hm::current_product).c_str()) == ERROR_SUCCESS;
+}
+
+bool is_kept_file(std::int32_t category, bool keep_private) {
+    return category == category_never_removed || (keep_private && category == category_private);
+}
+
+}  // namespace
+
+bool install_log::remove_items(int* dir_levels, bool keep_private) {
+    return remove_items(dir_levels, keep_private, executable_folder());
+}
+
+bool install_log::remove_items(int* dir_levels, bool keep_private, const std::wstring& own_folder_path) {
+    bool result = true;
+    own_folder own(own_folder_path);
+    *dir_levels = 0;
+    while (last) {
+        // Unlinked before it is handled, so that the list stays whole for the
+        // destructor when an exception leaves halfway.
+        const std::unique_ptr<entry> item(last);
+        last = item->prev;
+        if (last)
+            last->next = nullptr;
+        else
+            first = nullptr;
+
+        switch (item->kind) {
+        case kind_folder:
+            // Only emptied folders go: RemoveDirectoryW never takes contents,
+            // so foreign and kept files hold their folders in place.
+            if (is_fully_qualified(item->path) && !RemoveDirectoryW(item->path.c_str()) && own.holds(item->path)) {
+                ++*dir_levels;
+                own.climb();
+            }
+            break;
+        case kind_uninstall_key:
+            if (!delete_uninstall_key())
+                result = false;
+            break;
+        case kind_recorded:
+        case kind_recorded_too:
+            break;
+        default:
+            if (is_kept_file(item->category, keep_private))
+                break;
+            if (!is_fully_qualified(item->path) || !delete_file(item->path))
+                result = false;
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace uninstall
