@@ -1,5 +1,6 @@
 #include "hm/utf8.hpp"
 #include "support/files.hpp"
+#include "support/helper_program.hpp"
 #include "support/process.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ struct location_case {
     const wchar_t* expected_log_in;     // null: no log
     const wchar_t* expected_product;    // product_exe_path; null: empty
 };
+
+void PrintTo(const location_case& c, std::ostream* out) { *out << c.name; }
 
 const wchar_t registered_uninst[] = L"{dir}\\registered\\uninst.exe";
 const wchar_t product_exe[] = L"{dir}\\product\\Brelvane.exe";
@@ -105,7 +109,7 @@ TEST_P(install_log_path, takes_the_first_log_that_exists_in_a_fully_qualified_fo
     for (const wchar_t* folder : c.logs_in)
         hm_test::write_file(dir / folder / "Uninstall.ulog", "// Uninstall Log File v1\n");
     const fs::path program = dir / "own" / "run_log_location.exe";
-    fs::copy_file(hm_test::program_dir() / "run_log_location.exe", program);
+    fs::copy_file(hm_test::helper_program("run_log_location.exe"), program);
 
     std::unique_ptr<hm_test::registry_key> uninstall_key;
     if (c.command != command_state::no_key) {

@@ -1,6 +1,7 @@
 #include "hm/application_id.hpp"
 #include "support/application_mutex.hpp"
 #include "support/files.hpp"
+#include "support/helper_program.hpp"
 #include "support/process.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -64,7 +65,7 @@ public:
         dir_ = std::make_unique<hm_test::temp_dir>();
         exe_ = dir_->path() / "Brelvane 7" / "Brelvane 7.exe";
         fs::create_directories(exe_.parent_path());
-        fs::copy_file(hm_test::program_dir() / "run_product_standin.exe", exe_);
+        fs::copy_file(hm_test::helper_program("run_product_standin.exe"), exe_);
         key_ = std::make_unique<hm_test::registry_key>(L"Software\\Harkmoor");
         restore();
         ASSERT_EQ(uninstall::product_exe_path(), exe_);
@@ -155,8 +156,9 @@ protected:
         u.log_path.clear();
         u.dir_levels = -1;
         ASSERT_EQ(u.log.first, nullptr) << "an earlier test left entries in the log";
-        if (!u.mutex.owned())
+        if (!u.mutex.owned()) {
             ASSERT_TRUE(u.mutex.try_lock());
+        }
         plant_app();
         SetEnvironmentVariableW(L"HM_STANDIN_RECORD", record_file.c_str());
         SetEnvironmentVariableW(L"HM_STANDIN_WATCH", log_file.c_str());
@@ -208,7 +210,7 @@ class uninstall_run_with_check_box : public uninstall_run, public ::testing::Wit
 
 TEST_P(uninstall_run_with_check_box, the_product_unregisters_itself_then_the_log_is_carried_out) {
     const bool keep_private = GetParam();
-    load_log();
+    ASSERT_NO_FATAL_FAILURE(load_log());
 
     EXPECT_TRUE(u.run(keep_private));
 
@@ -286,7 +288,7 @@ TEST_F(uninstall_run, an_unknown_product_starts_nothing_and_keeps_the_mutex) {
 // Never happens after the start-up checks, which read a log only when they
 // found one; it shows that the run does not carry out a log without a path.
 TEST_F(uninstall_run, without_a_log_path_nothing_is_deleted) {
-    load_log();
+    ASSERT_NO_FATAL_FAILURE(load_log());
     u.log_path.clear();
 
     EXPECT_TRUE(u.run(false));
@@ -299,7 +301,7 @@ TEST_F(uninstall_run, without_a_log_path_nothing_is_deleted) {
 }
 
 TEST_F(uninstall_run, a_read_only_log_is_deleted) {
-    load_log();
+    ASSERT_NO_FATAL_FAILURE(load_log());
     ASSERT_TRUE(SetFileAttributesW(log_file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
     EXPECT_TRUE(u.run(false));
@@ -340,7 +342,7 @@ TEST_F(uninstall_run, without_a_product_to_start_the_log_is_carried_out_all_the_
         const fs::path helper_record = dir / c.name / "uninstall.txt";
 
         const DWORD exit_code =
-            hm_test::run_program(hm_test::program_dir() / "run_uninstall.exe",
+            hm_test::run_program(hm_test::helper_program("run_uninstall.exe"),
                                  L"\"" + log_file.wstring() + L"\" \"" + helper_record.wstring() + L"\"");
         product->restore();
 

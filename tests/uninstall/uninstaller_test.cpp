@@ -1,7 +1,7 @@
 #include "hm/application_id.hpp"
 #include "hm/product.hpp"
 #include "support/application_mutex.hpp"
-#include "support/files.hpp"
+#include "support/helper_program.hpp"
 #include "support/process.hpp"
 #include "uninstall/uninstaller.hpp"
 
@@ -50,7 +50,7 @@ TEST(uninstaller, the_exit_processing_releases_a_mutex_that_is_still_owned) {
         {L"terminate", WAIT_ABANDONED},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(hm_test::run_program(hm_test::program_dir() / "run_uninstaller_exit.exe", c.arguments), 0u)
+        ASSERT_EQ(hm_test::run_program(hm_test::helper_program("run_uninstaller_exit.exe"), c.arguments), 0u)
             << "the helper could not take the mutex";
         EXPECT_EQ(hm_test::probe_application_mutex(), c.expected) << "arguments: \"" << c.arguments << '"';
     }
