@@ -219,6 +219,9 @@ TEST_P(uninstall_run_with_check_box, the_product_unregisters_itself_then_the_log
     EXPECT_EQ(record.at("command_line"),
               "\"" + utf8(product->exe().wstring()) + "\"" +
                   (keep_private ? " /UnregFileType /Background" : " /unregister /Background"));
+    EXPECT_EQ(record.at("startup_flags"), std::to_string(STARTF_USESHOWWINDOW));
+    EXPECT_EQ(record.at("show_window"), std::to_string(SW_SHOWNOACTIVATE));
+    EXPECT_EQ(record.at("priority_class"), std::to_string(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(record.at("watched_existed"), "1") << "the log was deleted before the product ran";
     EXPECT_FALSE(fs::exists(log_file));
     EXPECT_FALSE(fs::exists(app / "a.dll"));

@@ -2,7 +2,8 @@
 // uninstaller fixes its command line, so it takes its orders from the
 // environment it inherits:
 //   HM_STANDIN_RECORD     file to write what it found into (UTF-8 lines
-//                         "command_line=", "mutex_taken=", "watched_existed=")
+//                         "command_line=", "startup_flags=", "show_window=",
+//                         "priority_class=", "mutex_taken=", "watched_existed=")
 //   HM_STANDIN_WATCH      a path whose existence it records
 //   HM_STANDIN_EXIT_CODE  its exit code (decimal, may be negative; 0 if unset)
 //   HM_STANDIN_HOLD_MUTEX "1": it ends still holding the application mutex
@@ -47,9 +48,16 @@ int main() {
     const bool watched_existed =
         !watched.empty() && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES;
 
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    GetStartupInfoW(&startup);
+
     {
         boost::filesystem::ofstream record(record_path, std::ios::binary | std::ios::trunc);
         record << "command_line=" << utf8(GetCommandLineW()) << '\n'
+               << "startup_flags=" << startup.dwFlags << '\n'
+               << "show_window=" << startup.wShowWindow << '\n'
+               << "priority_class=" << GetPriorityClass(GetCurrentProcess()) << '\n'
                << "mutex_taken=" << mutex_taken << '\n'
                << "watched_existed=" << watched_existed << '\n';
         if (!record)
