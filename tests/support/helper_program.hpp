@@ -1,8 +1,11 @@
-// The path of a helper program of the tests, usable by every file and
-// process call (copying it, starting it).
+// Helper programs of the tests: where a test finds them, and what a helper
+// was given on its command line.
 #pragma once
 
 #include <boost/filesystem/path.hpp>
+
+#include <string>
+#include <vector>
 
 namespace hm_test {
 
@@ -10,5 +13,8 @@ namespace hm_test {
 // folder, which lies outside every drive, "unix\..." without the "\\?\"
 // that file calls need to find it.
 boost::filesystem::path helper_program(const boost::filesystem::path& name);
+
+// The running program's arguments, without its own name.
+std::vector<std::wstring> program_arguments();
 
 }  // namespace hm_test

@@ -1,7 +1,7 @@
-#include "hm/utf8.hpp"
 #include "support/files.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
+#include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -11,10 +11,8 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cctype>
-#include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,19 +23,6 @@ namespace fs = boost::filesystem;
 const wchar_t uninstall_key_name[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brelvane 7";
 const wchar_t maker_key_name[] = L"Software\\Harkmoor";
 const wchar_t case_dir_variable[] = L"HM_TEST_CASE_DIR";
-
-std::string utf8(const std::wstring& text) { return hm::to_utf8(text.data(), text.data() + text.size()); }
-
-std::map<std::string, std::string> read_record(const fs::path& path) {
-    std::map<std::string, std::string> record;
-    std::istringstream lines(hm_test::read_file(path));
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos)
-            record[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return record;
-}
 
 enum class command_state { no_key, no_value, value };
 
@@ -130,13 +115,13 @@ TEST_P(install_log_path, takes_the_first_log_that_exists_in_a_fully_qualified_fo
     const DWORD exit_code = hm_test::run_program(
         program, L"\"" + record_path.wstring() + L"\" \"" + (dir / "cwd").wstring() + L"\"");
     SetEnvironmentVariableW(case_dir_variable, nullptr);
-    ASSERT_EQ(exit_code, 0u) << hm_test::read_file(record_path);
+    ASSERT_EQ(exit_code, 0u) << hm_test::read_record(record_path)["error"];
 
-    const auto record = read_record(record_path);
+    const auto record = hm_test::read_record(record_path);
     const std::wstring expected_log =
         c.expected_log_in ? (dir / c.expected_log_in / "Uninstall.ulog").wstring() : std::wstring();
-    EXPECT_EQ(record.at("install_log_path"), utf8(expected_log));
-    EXPECT_EQ(record.at("product_exe_path"), utf8(c.expected_product ? expand(c.expected_product, dir.path()) : L""));
+    EXPECT_EQ(record.at("install_log_path"), hm_test::utf8(expected_log));
+    EXPECT_EQ(record.at("product_exe_path"), hm_test::utf8(c.expected_product ? expand(c.expected_product, dir.path()) : L""));
 }
 
 INSTANTIATE_TEST_SUITE_P(candidates, install_log_path, ::testing::ValuesIn(location_cases),

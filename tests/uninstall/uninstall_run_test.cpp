@@ -3,6 +3,7 @@
 #include "support/files.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
+#include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "uninstall/install_log_path.hpp"
@@ -12,13 +13,12 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <boost/filesystem/operations.hpp>
 
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 // The uninstaller object and the product's path live as long as the process,
@@ -30,30 +30,6 @@
 namespace {
 
 namespace fs = boost::filesystem;
-
-std::string utf8(const std::wstring& text) {
-    std::string bytes;
-    for (const wchar_t ch : text) {
-        // The test folders are ASCII; anything else would be a fixture fault.
-        if (ch > 0x7F)
-            throw std::runtime_error("non-ASCII path in a fixture");
-        bytes += static_cast<char>(ch);
-    }
-    return bytes;
-}
-
-std::map<std::string, std::string> read_record(const fs::path& path) {
-    std::map<std::string, std::string> record;
-    if (!fs::exists(path))
-        return record;
-    std::istringstream lines(hm_test::read_file(path));
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos)
-            record[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return record;
-}
 
 // The product's executable, a copy of the stand-in at a path with blanks,
 // registered under the maker's key for the whole test program.
@@ -106,8 +82,8 @@ public:
             throw std::runtime_error("CreateWindowExW failed");
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&count_));
         PIDLIST_ABSOLUTE desktop = nullptr;
-        if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop)))
-            throw std::runtime_error("SHGetSpecialFolderLocation failed");
+        if (FAILED(SHGetKnownFolderIDList(FOLDERID_Desktop, 0, nullptr, &desktop)))
+            throw std::runtime_error("SHGetKnownFolderIDList failed");
         const SHChangeNotifyEntry everything = {desktop, TRUE};
         registration_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
                                                SHCNE_ASSOCCHANGED, notification_message, 1, &everything);
@@ -171,11 +147,11 @@ protected:
         hm_test::write_file(log_file, "// Uninstall Log File v1\n"
                                       "// Brelvane 7\n"
                                       "// Install\n"
-                                      "// Install Path : " + utf8(app.wstring()) + "\n"
-                                      "// Shortcut Path : " + utf8(app.wstring()) + "\n"
-                                      "1:0000:1 -- " + utf8(app.wstring()) + "\n"
-                                      "2:0100:1 -- " + utf8((app / "a.dll").wstring()) + "\n"
-                                      "3:0103:1 -- " + utf8((app / "settings.ini").wstring()) + "\n");
+                                      "// Install Path : " + hm_test::utf8(app.wstring()) + "\n"
+                                      "// Shortcut Path : " + hm_test::utf8(app.wstring()) + "\n"
+                                      "1:0000:1 -- " + hm_test::utf8(app.wstring()) + "\n"
+                                      "2:0100:1 -- " + hm_test::utf8((app / "a.dll").wstring()) + "\n"
+                                      "3:0103:1 -- " + hm_test::utf8((app / "settings.ini").wstring()) + "\n");
     }
 
     void TearDown() override {
@@ -197,7 +173,7 @@ protected:
         ASSERT_NE(u.log.first, nullptr);
     }
 
-    std::map<std::string, std::string> standin_record() const { return read_record(record_file); }
+    hm_test::record standin_record() const { return hm_test::read_record(record_file); }
 
     uninstall::uninstaller& u = uninstall::uninstaller::instance();
     const hm_test::temp_dir dir;
@@ -217,7 +193,7 @@ TEST_P(uninstall_run_with_check_box, the_product_unregisters_itself_then_the_log
     const auto record = standin_record();
     ASSERT_FALSE(record.empty()) << "the product was not started";
     EXPECT_EQ(record.at("command_line"),
-              "\"" + utf8(product->exe().wstring()) + "\"" +
+              "\"" + hm_test::utf8(product->exe().wstring()) + "\"" +
                   (keep_private ? " /UnregFileType /Background" : " /unregister /Background"));
     EXPECT_EQ(record.at("startup_flags"), std::to_string(STARTF_USESHOWWINDOW));
     EXPECT_EQ(record.at("show_window"), std::to_string(SW_SHOWNOACTIVATE));
@@ -261,7 +237,7 @@ TEST_F(uninstall_run, only_exit_code_minus_10_tells_the_shell_that_associations_
         int notifications;
     } cases[] = {{L"0", 0}, {L"1", 0}, {L"-10", 1}, {L"10", 0}, {L"-11", 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(utf8(c.exit_code));
+        SCOPED_TRACE(hm_test::utf8(c.exit_code));
         SetEnvironmentVariableW(L"HM_STANDIN_EXIT_CODE", c.exit_code);
         fs::remove(record_file);
         association_changes changes;
@@ -350,7 +326,7 @@ TEST_F(uninstall_run, without_a_product_to_start_the_log_is_carried_out_all_the_
         product->restore();
 
         ASSERT_EQ(exit_code, 0u);
-        const auto record = read_record(helper_record);
+        const auto record = hm_test::read_record(helper_record);
         EXPECT_EQ(record.at("mutex_owned_before"), "1");
         EXPECT_EQ(record.at("mutex_owned_after"), "1");
         EXPECT_EQ(record.at("dir_levels"), "0");

@@ -1,9 +1,9 @@
 // Stands in for the product's executable in the uninstall-run tests. The
 // uninstaller fixes its command line, so it takes its orders from the
 // environment it inherits:
-//   HM_STANDIN_RECORD     file to write what it found into (UTF-8 lines
-//                         "command_line=", "startup_flags=", "show_window=",
-//                         "priority_class=", "mutex_taken=", "watched_existed=")
+//   HM_STANDIN_RECORD     file to record what it found into: "command_line",
+//                         "startup_flags", "show_window", "priority_class",
+//                         "mutex_taken", "watched_existed"
 //   HM_STANDIN_WATCH      a path whose existence it records
 //   HM_STANDIN_EXIT_CODE  its exit code (decimal, may be negative; 0 if unset)
 //   HM_STANDIN_HOLD_MUTEX "1": it ends still holding the application mutex
@@ -11,12 +11,10 @@
 
 #include "hm/app/names.hpp"
 #include "hm/global_names.hpp"
-#include "hm/utf8.hpp"
+#include "support/record.hpp"
 #include "uninstall/scoped_handle.hpp"
 
 #include <windows.h>
-
-#include <boost/filesystem/fstream.hpp>
 
 #include <iterator>
 #include <string>
@@ -28,8 +26,6 @@ std::wstring environment(const wchar_t* name) {
     const DWORD length = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
     return length < std::size(value) ? std::wstring(value, length) : std::wstring();
 }
-
-std::string utf8(const std::wstring& text) { return hm::to_utf8(text.data(), text.data() + text.size()); }
 
 }  // namespace
 
@@ -45,24 +41,17 @@ int main() {
         hm::create_global_mutex(FALSE, hm::app::application_mutex_name(L"Brelvane7").c_str()));
     const DWORD wait = mutex ? WaitForSingleObject(mutex.handle(), 0) : WAIT_FAILED;
     const bool mutex_taken = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    const bool watched_existed =
-        !watched.empty() && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES;
-
+    const bool watched_existed = !watched.empty() && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     GetStartupInfoW(&startup);
 
-    {
-        boost::filesystem::ofstream record(record_path, std::ios::binary | std::ios::trunc);
-        record << "command_line=" << utf8(GetCommandLineW()) << '\n'
-               << "startup_flags=" << startup.dwFlags << '\n'
-               << "show_window=" << startup.wShowWindow << '\n'
-               << "priority_class=" << GetPriorityClass(GetCurrentProcess()) << '\n'
-               << "mutex_taken=" << mutex_taken << '\n'
-               << "watched_existed=" << watched_existed << '\n';
-        if (!record)
-            return 2;
-    }
+    hm_test::write_record(record_path, {{"command_line", hm_test::utf8(GetCommandLineW())},
+                                        {"startup_flags", std::to_string(startup.dwFlags)},
+                                        {"show_window", std::to_string(startup.wShowWindow)},
+                                        {"priority_class", std::to_string(GetPriorityClass(GetCurrentProcess()))},
+                                        {"mutex_taken", std::to_string(mutex_taken)},
+                                        {"watched_existed", std::to_string(watched_existed)}});
 
     // Closing the handle of a mutex that is still owned leaves it abandoned
     // once the process ends, as a crashed product would.
