@@ -39,9 +39,9 @@ public:
     // folders that stay never make it false.
     bool remove_items(int* dir_levels, bool keep_private);
 
-    // The same with the running executable's folder given rather than found;
-    // an empty `own_folder` counts no folder. For tests.
-    bool remove_items(int* dir_levels, bool keep_private, const std::wstring& own_folder);
+    // The same with the running executable's path given rather than found; an
+    // empty `executable` counts no folder. For tests.
+    bool remove_items(int* dir_levels, bool keep_private, const std::wstring& executable);
 
     entry* first = nullptr;
     entry* last = nullptr;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cwchar>
 #include <memory>
+#include <vector>
 
 namespace uninstall {
 namespace {
@@ -57,15 +58,16 @@ bool is_fully_qualified(const std::wstring& path) {
 
 // The folder of the running executable, which climbs one level each time a
 // logged folder fails because it still holds that executable. Unknown, so that
-// nothing is counted, when it does not fit MAX_PATH: a path cut short would
-// name another folder, and each one counted is a folder that the self-removal
-// later takes.
+// nothing is counted, when the executable's path does not fit MAX_PATH: cut
+// short inside a folder's name it would name the folder above, and each folder
+// counted is one that the self-removal takes later.
 class own_folder {
 public:
-    explicit own_folder(const std::wstring& folder) {
-        if (folder.empty() || folder.size() >= path_.size())
+    explicit own_folder(const std::wstring& executable_path) {
+        if (executable_path.empty() || executable_path.size() >= path_.size())
             return;
-        folder.copy(path_.data(), folder.size());
+        executable_path.copy(path_.data(), executable_path.size());
+        PathRemoveFileSpecW(path_.data());
         known_ = true;
     }
 
@@ -78,13 +80,15 @@ private:
     bool known_ = false;
 };
 
-std::wstring executable_folder() {
-    std::array<wchar_t, MAX_PATH> path{};
+// Taken whole whatever its length, so that own_folder sees a path that does
+// not fit rather than one cut short.
+std::wstring executable_path() {
+    constexpr DWORD longest_path_chars = 32767;
+    std::vector<wchar_t> path(longest_path_chars + 1);
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0 || length >= path.size())
-        return {};  // cut short: see own_folder
-    PathRemoveFileSpecW(path.data());
-    return path.data();
+        return {};
+    return std::wstring(path.data(), length);
 }
 
 // The attributes are cleared only after a plain deletion has failed: that
@@ -126,12 +130,12 @@ bool is_kept_file(std::int32_t category, bool keep_private) {
 }  // namespace
 
 bool install_log::remove_items(int* dir_levels, bool keep_private) {
-    return remove_items(dir_levels, keep_private, executable_folder());
+    return remove_items(dir_levels, keep_private, executable_path());
 }
 
-bool install_log::remove_items(int* dir_levels, bool keep_private, const std::wstring& own_folder_path) {
+bool install_log::remove_items(int* dir_levels, bool keep_private, const std::wstring& executable) {
     bool result = true;
-    own_folder own(own_folder_path);
+    own_folder own(executable);
     *dir_levels = 0;
     while (last) {
         // Unlinked before it is handled, so that the list stays whole for the

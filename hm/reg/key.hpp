@@ -27,8 +27,9 @@ private:
     HKEY handle_ = nullptr;
 };
 
-// Names are taken as std::wstring rather than std::wstring_view because the
-// system reads them up to their NUL, which only a std::wstring guarantees.
+// Key and value names (here and in read.hpp) are std::wstring, not
+// std::wstring_view: the system reads them up to their NUL, which only a
+// std::wstring guarantees.
 //
 // Null when the sub-key does not exist; any other failure throws
 // std::system_error.

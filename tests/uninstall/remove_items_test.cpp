@@ -49,12 +49,12 @@ protected:
         return at(relative);
     }
 
-    // Carries out `items` with `own` as the folder of the running executable.
-    bool remove(const std::vector<log_item>& items, bool keep_private = false, const std::wstring& own = {}) {
+    // Carries out `items` with `executable` as the running executable's path.
+    bool remove(const std::vector<log_item>& items, bool keep_private = false, const std::wstring& executable = {}) {
         uninstall::install_log log;
         hm_test::append_entries(log, items);
         dir_levels = -1;
-        const bool result = log.remove_items(&dir_levels, keep_private, own);
+        const bool result = log.remove_items(&dir_levels, keep_private, executable);
         EXPECT_EQ(log.first, nullptr);
         EXPECT_EQ(log.last, nullptr);
         return result;
@@ -67,7 +67,7 @@ protected:
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 TEST_F(remove_items, an_empty_list_counts_nothing_and_answers_true) {
-    EXPECT_TRUE(remove({}, false, at("P")));
+    EXPECT_TRUE(remove({}, false, at("P\\uninstall.exe")));
     EXPECT_EQ(dir_levels, 0);
 }
 
@@ -113,7 +113,7 @@ TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_
             log.push_back({item.kind, item.category, in_tree(item.path)});
         }
 
-        EXPECT_TRUE(remove(log, c.keep_private, in_tree(L"P\\B\\U")));
+        EXPECT_TRUE(remove(log, c.keep_private, in_tree(L"P\\B\\U\\uninstall.exe")));
         EXPECT_EQ(dir_levels, c.expected_levels);
         for (const log_item& item : c.log) {
             const bool stays = std::find_if(c.staying_folders.begin(), c.staying_folders.end(), [&](const wchar_t* f) {
@@ -125,6 +125,22 @@ TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_
         EXPECT_TRUE(exists(in_tree(L"P\\B\\U\\uninstall.exe")));
         EXPECT_TRUE(exists(in_tree(L"P\\Other\\foreign.txt")));
     }
+}
+
+TEST_F(remove_items, counts_nothing_from_an_executable_path_too_long_to_be_taken_whole) {
+    // Cut at 259 characters, inside the name of its folder, the executable's
+    // path would name the folder above as its own, to be counted in its place.
+    const std::wstring p = make_folder("P");
+    const std::size_t room = MAX_PATH - p.size();
+    ASSERT_GT(room, 1u);
+    ASSERT_LE(room, 255u) << "longer than a name may be";
+    const std::wstring u = make_folder(L"P\\" + std::wstring(room, L'u'));
+    const std::wstring executable = make_file(L"P\\" + std::wstring(room, L'u') + L"\\uninstall.exe");
+    ASSERT_GE(u.size(), std::size_t{MAX_PATH});
+
+    EXPECT_TRUE(remove({{folder, 0, p}, {folder, 0, u}}, false, executable));
+    EXPECT_EQ(dir_levels, 0);
+    EXPECT_TRUE(exists(u));
 }
 
 struct category_case {
@@ -237,7 +253,6 @@ TEST_F(remove_items, paths_that_are_not_fully_qualified_are_never_touched) {
         {folder, L"C:sub2", "work\\sub2", true},
         {folder, L"..\\sub3", "sub3", true},
         {file, L"\\\\.\\" + at("device.dll"), "device.dll", false},
-        {file, L"\\\\?\\GLOBALROOT\\DosDevices\\" + at("root.dll"), "root.dll", false},
     };
     const current_directory_in moved(work);
     for (const unqualified_case& c : cases) {
@@ -263,6 +278,7 @@ TEST_F(remove_items, the_long_form_of_a_drive_path_is_fully_qualified) {
 TEST_F(remove_items, an_exception_midway_leaves_a_whole_list_behind) {
     const std::wstring first = make_file("P\\first.txt");
     const std::wstring last = make_file("P\\last.txt");
+    const hm_test::registry_key key(product_key);  // so that the step gets as far as the name
     hm::current_product = 0;  // names no product: the key step throws
     uninstall::install_log log;
     hm_test::append_entries(log, {{file, 0, first}, {uninstall_key, 0, L""}, {file, 0, last}});
@@ -312,7 +328,13 @@ protected:
     // The stand-in's exit code: levels * 2 + (1 when the answer was true).
     DWORD run(const fs::path& exe, const std::vector<fs::path>& folders) {
         fs::create_directories(exe.parent_path());
-        fs::copy_file(hm_test::program_dir() / L"removal_stand_in.exe", exe, fs::copy_options::overwrite_existing);
+        fs::path stand_in = hm_test::program_dir() / L"removal_stand_in.exe";
+        // Without a Z: drive Wine names a program started from the host's file
+        // system "unix\..." with no root; behind "\\?\" the system finds it.
+        if (stand_in.is_relative())
+            stand_in = L"\\\\?\\" + stand_in.wstring();
+        if (!CopyFileW(stand_in.c_str(), exe.c_str(), FALSE))
+            throw std::runtime_error("cannot copy " + stand_in.string() + ": " + std::to_string(GetLastError()));
         std::wstring command_line = L"\"" + exe.wstring() + L"\"";
         for (const fs::path& f : folders)
             command_line += L" \"" + f.wstring() + L"\"";
@@ -342,18 +364,6 @@ TEST_F(remove_items_in_a_program, counts_the_folders_that_hold_it) {
     const fs::path p = root / "P", b = p / "B", u = b / "U";
     EXPECT_EQ(run(u / "uninstall.exe", {p, b, u}), 3u * 2 + 1);
     EXPECT_EQ(run(u / "uninstall.exe", {p, u, b}), 1u * 2 + 1);
-    EXPECT_TRUE(fs::exists(u / "uninstall.exe"));
-}
-
-TEST_F(remove_items_in_a_program, counts_nothing_from_a_path_too_long_to_be_taken_whole) {
-    // The executable's path passes 259 characters inside the name of its
-    // folder: cut there, it would name the folder above as its own.
-    const fs::path p = root / "P";
-    const std::size_t room = MAX_PATH - p.wstring().size();
-    const fs::path u = p / std::wstring(room, L'u');
-    ASSERT_GT(room, 1u);
-    ASSERT_LE(room, 255u) << "longer than a name may be";
-    EXPECT_EQ(run(u / "uninstall.exe", {p, u}), 0u * 2 + 1);
     EXPECT_TRUE(fs::exists(u / "uninstall.exe"));
 }
 

@@ -1,0 +1,150 @@
+#include "hm/code_page.hpp"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+
+namespace hm {
+namespace details {
+namespace {
+
+// The conversion functions take their counts as int.
+constexpr std::ptrdiff_t max_count = std::numeric_limits<int>::max();
+
+// Lead bytes and trail bytes of every code page the system offers fit in 5
+// bytes per UTF-16 unit with room to spare.
+constexpr int max_bytes_per_unit = 5;
+
+// A larger output range than an int can name is as good as one of max_count.
+int output_count(std::ptrdiff_t n) {
+    return n > max_count ? static_cast<int>(max_count) : static_cast<int>(n);
+}
+
+}  // namespace
+
+bool w2a_codecvt::do_always_noconv() const noexcept {
+    return false;
+}
+
+int w2a_codecvt::do_max_length() const noexcept {
+    return max_bytes_per_unit;
+}
+
+int w2a_codecvt::do_encoding() const noexcept {
+    return 0;
+}
+
+w2a_codecvt::result w2a_codecvt::do_in(state_type& /*state*/, const extern_type* from,
+                                       const extern_type* from_end, const extern_type*& from_next,
+                                       intern_type* to, intern_type* to_end, intern_type*& to_next) const {
+    from_next = from_end;
+    to_next = to;
+    if (from == from_end)
+        return ok;
+    if (from_end - from > max_count)
+        return error;
+    const int written = MultiByteToWideChar(code_page, MB_PRECOMPOSED, from, static_cast<int>(from_end - from),
+                                            to, output_count(to_end - to));
+    if (written <= 0)
+        return error;
+    to_next = to + written;
+    return ok;
+}
+
+w2a_codecvt::result w2a_codecvt::do_out(state_type& /*state*/, const intern_type* from,
+                                        const intern_type* from_end, const intern_type*& from_next,
+                                        extern_type* to, extern_type* to_end, extern_type*& to_next) const {
+    from_next = from_end;
+    to_next = to;
+    if (from == from_end)
+        return ok;
+    if (from_end - from > max_count)
+        return error;
+    // No best fit: a character the code page lacks must not turn into a
+    // lookalike that names something else (a path, a locale).
+    const int written = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, from, static_cast<int>(from_end - from),
+                                            to, output_count(to_end - to), nullptr, nullptr);
+    if (written <= 0)
+        return error;
+    to_next = to + written;
+    return ok;
+}
+
+w2a_codecvt::result w2a_codecvt::do_unshift(state_type& /*state*/, extern_type* to, extern_type* /*to_end*/,
+                                            extern_type*& to_next) const {
+    to_next = to;
+    return ok;
+}
+
+int w2a_codecvt::do_length(state_type& /*state*/, const extern_type* from, const extern_type* from_end,
+                           std::size_t max) const {
+    if (from == from_end || from_end - from > max_count)
+        return 0;
+    const int units =
+        MultiByteToWideChar(code_page, MB_PRECOMPOSED, from, static_cast<int>(from_end - from), nullptr, 0);
+    if (units <= 0)
+        return 0;
+    return static_cast<std::size_t>(units) < max ? units : static_cast<int>(max);
+}
+
+}  // namespace details
+
+namespace {
+
+// Short texts convert without a heap allocation besides their result.
+template <typename Char>
+class scratch_buffer {
+public:
+    explicit scratch_buffer(std::size_t count)
+        : heap_(count * sizeof(Char) < stack_bytes ? nullptr : new Char[count]) {}
+
+    Char* data() { return heap_ ? heap_.get() : stack_; }
+
+private:
+    static constexpr std::size_t stack_bytes = 512;
+    Char stack_[stack_bytes / sizeof(Char)];
+    std::unique_ptr<Char[]> heap_;
+};
+
+constexpr std::size_t max_units = 0x7FFFFFFE;
+
+}  // namespace
+
+std::wstring a2w(const char* first, const char* last) {
+    if (first == last || last - first > details::max_count)
+        return {};
+    const details::w2a_codecvt facet(CP_THREAD_ACP);
+    std::mbstate_t state{};
+    const int count = facet.length(state, first, last, max_units);
+    if (count == 0)
+        return {};
+    scratch_buffer<wchar_t> buffer(static_cast<std::size_t>(count));
+    const char* from_next = nullptr;
+    wchar_t* to_next = nullptr;
+    if (facet.in(state, first, last, from_next, buffer.data(), buffer.data() + count, to_next) !=
+        std::codecvt_base::ok)
+        return {};
+    return std::wstring(buffer.data(), to_next);
+}
+
+std::string w2a(const wchar_t* first, const wchar_t* last) {
+    if (first == last)
+        return {};
+    const details::w2a_codecvt facet(CP_THREAD_ACP);
+    std::mbstate_t state{};
+    const std::ptrdiff_t bytes_per_unit = facet.max_length();
+    if (last - first > details::max_count / bytes_per_unit)
+        return {};
+    const std::size_t size = static_cast<std::size_t>((last - first) * bytes_per_unit);
+    scratch_buffer<char> buffer(size);
+    const wchar_t* from_next = nullptr;
+    char* to_next = nullptr;
+    if (facet.out(state, first, last, from_next, buffer.data(), buffer.data() + size, to_next) !=
+        std::codecvt_base::ok)
+        return {};
+    return std::string(buffer.data(), to_next);
+}
+
+}  // namespace hm

@@ -1,0 +1,126 @@
+#include "hm/code_page.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr LCID english_us = 0x0409;  // ANSI code page 1252
+constexpr LCID russian = 0x0419;     // ANSI code page 1251
+
+// CP_THREAD_ACP follows the thread locale; each test sets its own and puts
+// the old one back.
+class code_page : public ::testing::Test {
+protected:
+    void use_thread_locale(LCID lcid) { ASSERT_TRUE(SetThreadLocale(lcid)); }
+    void TearDown() override { SetThreadLocale(saved_); }
+
+private:
+    LCID saved_ = GetThreadLocale();
+};
+
+std::wstring a2w(const std::string& s) {
+    return hm::a2w(s.data(), s.data() + s.size());
+}
+
+std::string w2a(const std::wstring& s) {
+    return hm::w2a(s.data(), s.data() + s.size());
+}
+
+// Repeats a pattern of narrow characters and their UTF-16 forms to a length.
+struct repeated {
+    std::string bytes;
+    std::wstring units;
+};
+
+repeated repeat(std::size_t length) {
+    const std::string narrow = "a\xE9\x80";  // 0x80 is the euro sign in 1252
+    const std::wstring wide = {L'a', 0x00E9, 0x20AC};
+    repeated r;
+    for (std::size_t i = 0; i < length; ++i) {
+        r.bytes += narrow[i % narrow.size()];
+        r.units += wide[i % wide.size()];
+    }
+    return r;
+}
+
+TEST_F(code_page, both_directions_agree_on_1252_around_the_stack_buffer_limits) {
+    use_thread_locale(english_us);
+    // 255 and 256 bytes are the last and first to need the heap in a2w (two
+    // bytes a unit); 102 and 103 units in w2a (five bytes a unit).
+    for (const std::size_t length : {0u, 1u, 102u, 103u, 255u, 256u, 70000u}) {
+        const repeated r = repeat(length);
+        EXPECT_EQ(a2w(r.bytes), r.units) << length;
+        EXPECT_EQ(w2a(r.units), r.bytes) << length;
+    }
+}
+
+TEST_F(code_page, follows_the_threads_ansi_code_page) {
+    use_thread_locale(russian);
+    EXPECT_EQ(a2w("\xE9"), std::wstring(1, wchar_t{0x0439}));
+    EXPECT_EQ(w2a(std::wstring(1, wchar_t{0x0439})), "\xE9");
+    EXPECT_EQ(w2a(std::wstring(1, wchar_t{0x00E9})), "?");
+}
+
+TEST_F(code_page, a_character_the_code_page_lacks_never_becomes_a_lookalike) {
+    use_thread_locale(english_us);
+    // Best fit would give "A", "8" and "a" for these.
+    const std::wstring lacking = {0x0100, 0x221E, 0x0101};
+    EXPECT_EQ(w2a(L"x" + lacking + L"y"), "x???y");
+}
+
+TEST(w2a_codecvt, answers_for_a_multibyte_code_page) {
+    const hm::details::w2a_codecvt facet(CP_THREAD_ACP);
+    EXPECT_FALSE(facet.always_noconv());
+    EXPECT_EQ(facet.max_length(), 5);
+    EXPECT_EQ(facet.encoding(), 0);
+}
+
+TEST(w2a_codecvt, length_counts_units_up_to_max) {
+    const hm::details::w2a_codecvt facet(1252);
+    const std::string bytes = "abcdef";
+    std::mbstate_t state{};
+    EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), 100), 6);
+    EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), 4), 4);
+}
+
+TEST(w2a_codecvt, in_and_out_fail_whole_when_the_output_is_too_small) {
+    const hm::details::w2a_codecvt facet(1252);
+    std::mbstate_t state{};
+
+    const std::string bytes = "abc";
+    wchar_t units[2] = {};
+    const char* from_next = nullptr;
+    wchar_t* to_next = nullptr;
+    EXPECT_EQ(facet.in(state, bytes.data(), bytes.data() + bytes.size(), from_next, units, units + 2, to_next),
+              std::codecvt_base::error);
+    EXPECT_EQ(to_next, units);
+    EXPECT_EQ(from_next, bytes.data() + bytes.size());
+
+    const std::wstring wide = L"abc";
+    char narrow[2] = {};
+    const wchar_t* wide_next = nullptr;
+    char* narrow_next = nullptr;
+    EXPECT_EQ(facet.out(state, wide.data(), wide.data() + wide.size(), wide_next, narrow, narrow + 2, narrow_next),
+              std::codecvt_base::error);
+    EXPECT_EQ(narrow_next, narrow);
+}
+
+TEST(w2a_codecvt, an_unknown_code_page_converts_nothing) {
+    const hm::details::w2a_codecvt facet(12345);
+    std::mbstate_t state{};
+    const std::string bytes = "abc";
+    EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), 100), 0);
+    wchar_t units[8] = {};
+    const char* from_next = nullptr;
+    wchar_t* to_next = nullptr;
+    EXPECT_EQ(facet.in(state, bytes.data(), bytes.data() + bytes.size(), from_next, units, units + 8, to_next),
+              std::codecvt_base::error);
+    EXPECT_EQ(to_next, units);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A named mutex, semaphore or instance count held by the sync_holder helper
+// program in a process of its own, for as long as the test wants.
+#pragma once
+
+#include "support/process.hpp"
+
+#include <string>
+
+namespace hm_test {
+
+class sync_holder {
+public:
+    enum class ending { release, abandon };
+
+    // Returns once the holder has taken `object` ("mutex", "semaphore" or
+    // "instance"; see the program); throws std::runtime_error when it fails to.
+    sync_holder(const std::wstring& object, const std::wstring& name, ending ending);
+
+    // Lets the holder end as chosen and waits for it; throws when it ends with an error.
+    void finish();
+
+    HANDLE process() const { return child_.handle(); }
+
+private:
+    named_event ready_;
+    named_event finish_;
+    child_process child_;
+};
+
+// Runs "sync_holder probe": whether another process can take the global mutex `name` now.
+bool other_process_can_take_mutex(const std::wstring& name);
+
+// A name for a global object that no other test process uses; `purpose` is ASCII.
+std::wstring unique_object_name(const std::string& purpose);
+
+}  // namespace hm_test

@@ -1,0 +1,304 @@
+#include "uninstall/install_log.hpp"
+
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr LCID english_us = 0x0409;  // ANSI code page 1252
+constexpr std::size_t read_block_bytes = 64 * 1024;
+
+struct item {
+    std::int32_t kind;
+    std::int32_t category;
+    std::wstring path;
+    bool operator==(const item& other) const {
+        return kind == other.kind && category == other.category && path == other.path;
+    }
+};
+
+void PrintTo(const item& i, std::ostream* out) {
+    *out << "{" << i.kind << ", " << i.category << ", \"";
+    for (const wchar_t c : i.path)
+        *out << (c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    *out << "\"}";
+}
+
+// The list in file order, after checking that its links agree both ways.
+std::vector<item> items_of(const uninstall::install_log& log) {
+    std::vector<item> items;
+    const uninstall::install_log::entry* previous = nullptr;
+    for (auto* e = log.first; e; e = e->next) {
+        EXPECT_EQ(e->prev, previous);
+        items.push_back({e->kind, e->category, e->path});
+        previous = e;
+    }
+    EXPECT_EQ(log.last, previous);
+    return items;
+}
+
+std::string narrow_form(const std::wstring& text) {
+    std::string bytes(text.size() * 2, '\0');
+    const int n = WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
+                                      static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(n));
+    return bytes;
+}
+
+std::string utf16_form(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::wstring line_of(std::size_t length, const std::wstring& start) {
+    return start + std::wstring(length - start.size(), L'x');
+}
+
+// The 8-bit form reads through the thread's ANSI code page; the fixture
+// pins it to 1252 and gives each test its own folder.
+class install_log_read : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(SetThreadLocale(english_us)); }
+    void TearDown() override { SetThreadLocale(saved_locale_); }
+
+    // Reads `bytes` as the log file and checks that the reading closed it.
+    std::vector<item> read(const std::string& bytes) {
+        const auto path = dir_ / L"Uninstall.ulog";
+        hm_test::write_file(path, bytes);
+        uninstall::install_log log;
+        log.read(path.c_str());
+        EXPECT_TRUE(DeleteFileW(path.c_str())) << "the log is still open";
+        return items_of(log);
+    }
+
+    hm_test::temp_dir dir_;
+
+private:
+    LCID saved_locale_ = GetThreadLocale();
+};
+
+const std::wstring header = L"// Uninstall Log File v1\n";
+const std::wstring full_header = header +
+                                 L"// Made by the installer 7.07\n"
+                                 L"// Install\n"
+                                 L"// Install Path : C:\\Brelvane\n"
+                                 L"// Shortcut Path : C:\\Menu\\Brelvane\n";
+const std::wstring folder = L"0:0000:1 -- C:\\Brelvane\n";
+const std::wstring file = L"1:0103:0 -- C:\\Brelvane\\settings.ini\n";
+const item folder_item{0, 0, L"C:\\Brelvane"};
+const item file_item{1, 3, L"C:\\Brelvane\\settings.ini"};
+
+enum class forms { both, narrow, utf16 };
+
+struct log_case {
+    const char* name;
+    std::wstring text;
+    std::vector<item> expected;
+    forms in = forms::both;
+};
+
+// A line that breaks the grammar ends the reading between two good entries.
+log_case stops(const char* name, const std::wstring& bad_line) {
+    return {name, header + folder + bad_line + L"\n" + file, {folder_item}};
+}
+
+log_case reads(const char* name, const std::wstring& line, item expected) {
+    return {name, header + line + L"\n", {std::move(expected)}};
+}
+
+TEST_F(install_log_read, gives_the_same_entries_in_both_encodings) {
+    const log_case cases[] = {
+        {"full header", full_header + folder + file, {folder_item, file_item}},
+        {"CR LF line ends", L"// Uninstall Log File v1\r\n// Install\r\n" + std::wstring(L"0:0000:1 -- C:\\Brelvane\r\n"),
+         {folder_item}},
+        {"last line without line feed", header + folder + L"1:0103:0 -- C:\\Brelvane\\settings.ini",
+         {folder_item, file_item}},
+        {"header and entries only", header + folder + file + folder + file,
+         {folder_item, file_item, folder_item, file_item}},
+        {"any slashes and blanks before the title", L"///   Uninstall Log File v1\n" + folder, {folder_item}},
+        {"text behind the version", L"// Uninstall Log File v1.5 (beta)\n" + folder, {folder_item}},
+        {"version 2", L"// Uninstall Log File v2\n" + folder, {}},
+        {"no title", L"// Uninstall Log\n" + folder, {}},
+        {"an entry before the header", folder + header + folder, {}},
+        {"empty file", L"", {}},
+        {"comments at index 1 and from 5 say anything",
+         header + L"//anything\n// Install\n// Install Path : C:\\x\n// Shortcut Path : C:\\y\n" + folder +
+             L"//\n// Uninstall Log File v2\n" + file,
+         {folder_item, file_item}},
+        {"index 2 without its word", header + L"// x\n// Setup\n" + folder, {}},
+        {"index 3 without its words", header + folder + L"// Install\n// Install Path: C:\\x\n" + file,
+         {folder_item}},
+        {"index 4 without its words",
+         header + L"// x\n// Install\n// Install Path : C:\\x\n// Shortcut Path: C:\\y\n" + folder, {}},
+        {"entries may stand at indices 2 to 4", header + folder + folder + folder + folder,
+         {folder_item, folder_item, folder_item, folder_item}},
+        {"a single slash starts no comment", header + L"/ Install\n" + folder, {}},
+        reads("folder", L"0:0000:1 -- C:\\App", {0, 0, L"C:\\App"}),
+        reads("nothing behind the marker", L"4:0103:0 --", {1, 3, L""}),
+        reads("the Uninstall key keeps no path", L"9:05FF:1 -- anything", {5, -1, L""}),
+        reads("recorded only without path", L"9:0602:1 -- anything", {6, 2, L""}),
+        reads("recorded only with path", L"9:0702:1 -- anything", {7, 2, L"anything"}),
+        reads("hex digits in either case", L"3:02aB:1 -- x", {2, 0xAB, L"x"}),
+        reads("marker glued to the flag", L"1:0100:1--  x", {1, 0, L"x"}),
+        reads("blanks before every field", L"  1 : 0100 :  1   --   x", {1, 0, L"x"}),
+        reads("blanks inside the path stay, at its end go", L"1:0100:1 -- C:\\My  Files\\a b.txt \t ",
+              {1, 0, L"C:\\My  Files\\a b.txt"}),
+        reads("a non-ASCII path", L"1:0100:1 -- C:\\Caf\u00E9\\\u20AC.txt", {1, 0, L"C:\\Caf\u00E9\\\u20AC.txt"}),
+        stops("kind 8", L"1:0800:1 -- x"),
+        stops("negative code", L"1:-100:1 -- x"),
+        stops("negative number", L"-1:0100:1 -- x"),
+        stops("no number", L":0100:1 -- x"),
+        stops("wrong separator", L"1;0100:1 -- x"),
+        stops("flag 2", L"1:0100:2 -- x"),
+        stops("no marker word", L"1:0100:1 --x"),
+        stops("no marker", L"1:0100:1 C:\\x"),
+        stops("blank line", L""),
+        stops("line of blanks", L"  \t"),
+        stops("lone CR", L"\r"),
+        {"a line whose text is empty is no line",
+         header + L"// x\n" + std::wstring(1, L'\0') + L"junk\n// Install\n" + folder, {folder_item}},
+        {"the text ends at a zero", header + L"1:0100:1 -- abc" + std::wstring(1, L'\0') + L"def\n" + folder,
+         {{1, 0, L"abc"}, folder_item}},
+        {"units holding 0x0A end no line",
+         header + L"1:0100:1 -- C:\\\u010A\u0A0A\u0A00.txt\n" + folder,
+         {{1, 0, L"C:\\\u010A\u0A0A\u0A00.txt"}, folder_item}, forms::utf16},
+        {"longest 8-bit line", header + line_of(1022, L"1:0100:1 -- C:\\") + L"\n" + folder,
+         {{1, 0, line_of(1022 - 12, L"C:\\")}, folder_item}, forms::narrow},
+        {"longest 8-bit line with CR LF", header + line_of(1021, L"1:0100:1 -- C:\\") + L"\r\n" + folder,
+         {{1, 0, line_of(1021 - 12, L"C:\\")}, folder_item}, forms::narrow},
+        {"8-bit line one byte too long", header + folder + line_of(1023, L"1:0100:1 -- C:\\") + L"\n" + file,
+         {folder_item}, forms::narrow},
+        {"longest 8-bit last line", header + line_of(1023, L"1:0100:1 -- C:\\"),
+         {{1, 0, line_of(1023 - 12, L"C:\\")}}, forms::narrow},
+        {"8-bit last line one byte too long", header + folder + line_of(1024, L"1:0100:1 -- C:\\"),
+         {folder_item}, forms::narrow},
+        {"longest UTF-16 line", header + line_of(510, L"1:0100:1 -- C:\\") + L"\n" + folder,
+         {{1, 0, line_of(510 - 12, L"C:\\")}, folder_item}, forms::utf16},
+        {"UTF-16 line one unit too long", header + folder + line_of(511, L"1:0100:1 -- C:\\") + L"\n" + file,
+         {folder_item}, forms::utf16},
+        {"longest UTF-16 last line", header + line_of(511, L"1:0100:1 -- C:\\"),
+         {{1, 0, line_of(511 - 12, L"C:\\")}}, forms::utf16},
+        {"UTF-16 last line one unit too long", header + folder + line_of(512, L"1:0100:1 -- C:\\"),
+         {folder_item}, forms::utf16},
+        // The mark counts on the first line.
+        {"longest UTF-16 header", line_of(509, L"// Uninstall Log File v1 ") + L"\n" + folder, {folder_item},
+         forms::utf16},
+        {"UTF-16 header one unit too long", line_of(510, L"// Uninstall Log File v1 ") + L"\n" + folder, {},
+         forms::utf16},
+    };
+    for (const auto& c : cases) {
+        if (c.in != forms::utf16) {
+            EXPECT_EQ(read(narrow_form(c.text)), c.expected) << c.name << " (8-bit)";
+        }
+        if (c.in != forms::narrow) {
+            EXPECT_EQ(read(utf16_form(c.text)), c.expected) << c.name << " (UTF-16)";
+        }
+    }
+}
+
+TEST_F(install_log_read, takes_the_mark_only_before_the_first_line) {
+    const std::string lead_in("\0a\n", 3);  // a line without text, at an odd length
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<item> expected;
+    } cases[] = {
+        {"mark after a line without text", lead_in + utf16_form(header + folder), {folder_item}},
+        {"mark on the second line is text", narrow_form(header + folder) + utf16_form(file), {folder_item}},
+        {"UTF-16 without the mark", utf16_form(header + folder).substr(2), {}},
+        {"stray byte ending the last line", utf16_form(header + L"1:0100:1 -- C:\\x") + "A", {{1, 0, L"C:\\x"}}},
+        {"stray byte after the last line feed", utf16_form(header + folder) + "A", {folder_item}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.bytes), c.expected) << c.name;
+}
+
+// Lines and code units straddle the reading blocks at every offset of a
+// line as the padding of the comment at index 1 grows.
+TEST_F(install_log_read, reads_across_block_boundaries) {
+    std::wstring entries;
+    std::vector<item> expected;
+    for (int k = 0; k < 2000; ++k) {
+        const std::wstring path = L"C:\\Brelvane\\file_" + std::to_wstring(k) + L".txt";
+        entries += std::to_wstring(k) + L":0100:1 -- " + path + L"\r\n";
+        expected.push_back({1, 0, path});
+    }
+    ASSERT_GT(entries.size(), read_block_bytes);
+    for (std::size_t padding = 0; padding < 48; ++padding) {
+        const std::wstring text = header + L"//" + std::wstring(padding, L'x') + L"\n" + entries;
+        EXPECT_EQ(read(narrow_form(text)), expected) << padding << " (8-bit)";
+        EXPECT_EQ(read(utf16_form(text)), expected) << padding << " (UTF-16)";
+        EXPECT_EQ(read(std::string("\0a\n", 3) + utf16_form(text)), expected) << padding << " (UTF-16, odd)";
+    }
+}
+
+TEST_F(install_log_read, survives_damaged_logs) {
+    const std::wstring text = full_header + folder + file +
+                              L"2:0203:1 -- C:\\Brelvane\\data\\a.dat\n"
+                              L"3:0501:1 -- HKLM\\Software\\Brelvane\n"
+                              L"4:07FF:0 -- recorded\r\n"
+                              L"5:0100:1 --   C:\\Brelvane\\\u00E9t\u00E9.txt  \n"
+                              L"6:0000:1 -- C:\\Brelvane\\data";
+    const std::string logs[] = {narrow_form(text), utf16_form(text)};
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = logs[round % 2];
+        const int changes = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int i = 0; i < changes; ++i) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random);
+            const char byte = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+            switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+            case 0:
+                bytes.insert(at, 1, byte);
+                break;
+            case 1:
+                bytes.erase(at, 1);
+                break;
+            default:
+                bytes[at] = byte;
+            }
+        }
+        if (random() % 8 == 0)
+            bytes.resize(random() % bytes.size());
+        std::vector<item> items;
+        try {
+            items = read(bytes);
+        } catch (const std::bad_alloc&) {
+        }
+        for (const item& i : items) {
+            EXPECT_TRUE(i.kind >= 0 && i.kind <= 7) << round;
+            EXPECT_TRUE(i.category >= -1 && i.category <= 254) << round;
+            if (i.kind == 5 || i.kind == 6) {
+                EXPECT_TRUE(i.path.empty()) << round;
+            }
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST_F(install_log_read, reads_nothing_without_a_log) {
+    uninstall::install_log log;
+    log.read(nullptr);
+    log.read((dir_ / L"missing.ulog").c_str());
+    log.read(dir_.path().c_str());
+    EXPECT_EQ(log.first, nullptr);
+    EXPECT_EQ(log.last, nullptr);
+}
+
+}  // namespace
