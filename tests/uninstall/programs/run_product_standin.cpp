@@ -2,8 +2,8 @@
 // uninstaller fixes its command line, so it takes its orders from the
 // environment it inherits:
 //   HM_STANDIN_RECORD     file to record what it found into: "command_line",
-//                         "startup_flags", "show_window", "priority_class",
-//                         "mutex_taken", "watched_existed"
+//                         "startup_flags", "show_window", "mutex_taken",
+//                         "watched_existed"
 //   HM_STANDIN_WATCH      a path whose existence it records
 //   HM_STANDIN_EXIT_CODE  its exit code (decimal, may be negative; 0 if unset)
 //   HM_STANDIN_HOLD_MUTEX "1": it ends still holding the application mutex
@@ -49,7 +49,6 @@ int main() {
     hm_test::write_record(record_path, {{"command_line", hm_test::utf8(GetCommandLineW())},
                                         {"startup_flags", std::to_string(startup.dwFlags)},
                                         {"show_window", std::to_string(startup.wShowWindow)},
-                                        {"priority_class", std::to_string(GetPriorityClass(GetCurrentProcess()))},
                                         {"mutex_taken", std::to_string(mutex_taken)},
                                         {"watched_existed", std::to_string(watched_existed)}});
 
