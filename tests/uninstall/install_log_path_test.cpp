@@ -26,6 +26,10 @@ const wchar_t case_dir_variable[] = L"HM_TEST_CASE_DIR";
 
 enum class command_state { no_key, no_value, value };
 
+// Each case runs the lookup in a fresh copy of the helper run_log_location,
+// placed in the case's own folder: the uninstaller's folder is wherever the
+// running program lies, and the product's path is kept per process.
+//
 // Each case lays out, under its own folder D: the folder of the registered
 // uninstall command (D\registered), the uninstaller (D\own), the product
 // (D\product\Brelvane.exe), and the current directory the uninstaller is
