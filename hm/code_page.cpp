@@ -13,13 +13,30 @@ namespace {
 // The conversion functions take their counts as int.
 constexpr std::ptrdiff_t max_count = std::numeric_limits<int>::max();
 
-// Lead bytes and trail bytes of every code page the system offers fit in 5
-// bytes per UTF-16 unit with room to spare.
+// w2a sizes its buffer with this: no ANSI code page, UTF-8 included, takes
+// more than 3 bytes for one UTF-16 unit.
 constexpr int max_bytes_per_unit = 5;
 
 // A larger output range than an int can name is as good as one of max_count.
 int output_count(std::ptrdiff_t n) {
     return n > max_count ? static_cast<int>(max_count) : static_cast<int>(n);
+}
+
+// One system call over the whole input: all of it converts, or nothing.
+template <typename From, typename To, typename Convert>
+std::codecvt_base::result convert_whole(const From* from, const From* from_end, const From*& from_next, To* to,
+                                        To* to_end, To*& to_next, Convert convert) {
+    from_next = from_end;
+    to_next = to;
+    if (from == from_end)
+        return std::codecvt_base::ok;
+    if (from_end - from > max_count)
+        return std::codecvt_base::error;
+    const int written = convert(static_cast<int>(from_end - from), output_count(to_end - to));
+    if (written <= 0)
+        return std::codecvt_base::error;
+    to_next = to + written;
+    return std::codecvt_base::ok;
 }
 
 }  // namespace
@@ -39,37 +56,20 @@ int w2a_codecvt::do_encoding() const noexcept {
 w2a_codecvt::result w2a_codecvt::do_in(state_type& /*state*/, const extern_type* from,
                                        const extern_type* from_end, const extern_type*& from_next,
                                        intern_type* to, intern_type* to_end, intern_type*& to_next) const {
-    from_next = from_end;
-    to_next = to;
-    if (from == from_end)
-        return ok;
-    if (from_end - from > max_count)
-        return error;
-    const int written = MultiByteToWideChar(code_page, MB_PRECOMPOSED, from, static_cast<int>(from_end - from),
-                                            to, output_count(to_end - to));
-    if (written <= 0)
-        return error;
-    to_next = to + written;
-    return ok;
+    return convert_whole(from, from_end, from_next, to, to_end, to_next, [&](int from_count, int to_count) {
+        return MultiByteToWideChar(code_page, MB_PRECOMPOSED, from, from_count, to, to_count);
+    });
 }
 
 w2a_codecvt::result w2a_codecvt::do_out(state_type& /*state*/, const intern_type* from,
                                         const intern_type* from_end, const intern_type*& from_next,
                                         extern_type* to, extern_type* to_end, extern_type*& to_next) const {
-    from_next = from_end;
-    to_next = to;
-    if (from == from_end)
-        return ok;
-    if (from_end - from > max_count)
-        return error;
     // No best fit: a character the code page lacks must not turn into a
     // lookalike that names something else (a path, a locale).
-    const int written = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, from, static_cast<int>(from_end - from),
-                                            to, output_count(to_end - to), nullptr, nullptr);
-    if (written <= 0)
-        return error;
-    to_next = to + written;
-    return ok;
+    return convert_whole(from, from_end, from_next, to, to_end, to_next, [&](int from_count, int to_count) {
+        return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, from, from_count, to, to_count, nullptr,
+                                   nullptr);
+    });
 }
 
 w2a_codecvt::result w2a_codecvt::do_unshift(state_type& /*state*/, extern_type* to, extern_type* /*to_end*/,

@@ -13,6 +13,7 @@ template <class Create>
 HANDLE create_for_world(ACCESS_MASK world_access, const wchar_t* name, Create create) {
     const std::wstring full_name = global_name_prefix() + name;
     HANDLE result = nullptr;
+    // Stays when the access list or the descriptor cannot be built.
     DWORD error = ERROR_CAN_NOT_COMPLETE;
     try {
         const sec::acl access(world_access);
@@ -22,8 +23,6 @@ HANDLE create_for_world(ACCESS_MASK world_access, const wchar_t* name, Create cr
         result = create(&attributes, full_name.c_str());
         error = GetLastError();
     } catch (long) {
-        result = nullptr;
-        error = ERROR_CAN_NOT_COMPLETE;
     }
     SetLastError(error);
     return result;

@@ -7,10 +7,12 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
 
 namespace uninstall {
@@ -29,6 +31,7 @@ constexpr std::int32_t max_kind = 7;
 constexpr std::int32_t uninstall_key_kind = 5;
 constexpr std::int32_t recorded_only_kind = 6;
 
+// CreateFileW's "no handle" is INVALID_HANDLE_VALUE, not null.
 class file_handle {
 public:
     explicit file_handle(HANDLE handle) : handle_(handle) {}
@@ -48,7 +51,8 @@ private:
 
 // Cuts the file into lines exactly where a reader taking one byte per
 // ReadFile would: the same line ends, the same limits, the same switch to
-// UTF-16, and the reading ends where that reader's would.
+// UTF-16, and the reading ends where that reader's would (a failed read at
+// the start of the block that failed).
 class line_reader {
 public:
     enum class result {
@@ -57,7 +61,9 @@ public:
         stop,       // a failed read or an overlong line: nothing more is read
     };
 
-    explicit line_reader(HANDLE file) : file_(file), block_(new char[read_block_bytes]) {}
+    explicit line_reader(HANDLE file) : file_(file), block_(new char[read_block_bytes]) {
+        line_.reserve(line_buffer_bytes);
+    }
 
     // `first_line` holds while no line has been counted: only then may a
     // line open with the byte-order mark, and that line's text begins after it.

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <limits>
 #include <string>
 
 namespace hm::fs {
 namespace {
 
-// The longest path the system can hold (a UNICODE_STRING of 65535 bytes),
-// with its terminator.
-constexpr DWORD longest_path_chars = 32768;
+// The longest path the system can hold (a UNICODE_STRING counts its length
+// in 16-bit bytes), with its terminator.
+constexpr DWORD longest_path_chars = std::numeric_limits<USHORT>::max() / sizeof(wchar_t) + 1;
 
 // The run time copies the program path into a buffer of MAX_PATH characters
 // and cuts what does not fit; a text that fills it may be such a cut, so the

@@ -1,6 +1,7 @@
 #include "hm/sec/acl.hpp"
 
 #include "hm/sec/advapi32.hpp"
+#include "hm/sec/hresult.hpp"
 #include "hm/sec/wrappers.hpp"
 
 namespace hm::sec {

@@ -1,6 +1,6 @@
 #include "hm/sec/advapi32.hpp"
 
-#include "hm/sec/wrappers.hpp"
+#include "hm/sec/hresult.hpp"
 
 namespace hm::sec {
 

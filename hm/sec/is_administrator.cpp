@@ -12,7 +12,7 @@ namespace hm::sec {
 
 namespace {
 
-// The two rights of the check's private object model: read, and all of it.
+// The private object model of the check: reading and writing, and Administrators may do both.
 constexpr DWORD access_read = 1;
 constexpr DWORD access_write = 2;
 constexpr DWORD access_all = access_read | access_write;

@@ -1,7 +1,7 @@
 #include "hm/sec/security_descriptor.hpp"
 
 #include "hm/sec/advapi32.hpp"
-#include "hm/sec/wrappers.hpp"
+#include "hm/sec/hresult.hpp"
 
 namespace hm::sec {
 

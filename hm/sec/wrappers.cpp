@@ -4,12 +4,6 @@
 
 namespace hm::sec {
 
-BOOL true_or_throw(BOOL result) {
-    if (!result)
-        throw static_cast<long>(HRESULT_FROM_WIN32(GetLastError()));
-    return TRUE;
-}
-
 BOOL open_process_token(HANDLE process, HANDLE* token) {
     const auto call = bound_advapi32<decltype(&::OpenProcessToken)>(advapi32().open_process_token,
                                                                     "OpenProcessToken");

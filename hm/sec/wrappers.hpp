@@ -1,19 +1,12 @@
 // The advapi32 security calls of this namespace, each bound on first use:
-// they answer TRUE or throw the failure as an HRESULT of type long, which
-// callers that must not fail catch as `long`, not as std::exception.
+// they answer TRUE or throw the failure as a long HRESULT (hm/sec/hresult.hpp).
 #pragma once
+
+#include "hm/sec/hresult.hpp"
 
 #include <windows.h>
 
 namespace hm::sec {
-
-constexpr long e_outofmemory = static_cast<long>(0x8007000E);
-constexpr long e_invalidarg = static_cast<long>(0x80070057);
-constexpr long e_unexpected = static_cast<long>(0x8000FFFF);
-constexpr long e_notimpl = static_cast<long>(0x80004001);
-
-// TRUE for a non-zero result; zero throws (long)HRESULT_FROM_WIN32(GetLastError()).
-BOOL true_or_throw(BOOL result);
 
 BOOL open_process_token(HANDLE process, HANDLE* token);
 

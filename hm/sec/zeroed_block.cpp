@@ -1,6 +1,6 @@
 #include "hm/sec/zeroed_block.hpp"
 
-#include "hm/sec/wrappers.hpp"
+#include "hm/sec/hresult.hpp"
 
 #include <cstdlib>
 

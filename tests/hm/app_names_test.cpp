@@ -38,14 +38,6 @@ TEST(application_mutex_name, as_a_global_mutex_is_the_name_the_product_opens) {
     EXPECT_FALSE(hm_test::other_process_can_take_mutex(hm::app::application_mutex_name(L"Brelvane7")));
 }
 
-LONG count_of(HANDLE semaphore) {
-    LONG previous = -1;
-    if (!ReleaseSemaphore(semaphore, 1, &previous))
-        return -1;
-    WaitForSingleObject(semaphore, 0);
-    return previous;
-}
-
 TEST(instance_semaphore, counts_this_process_once_under_the_product_name) {
     hm::application_id() = L"Brelvane7";
     hm::named_semaphore& semaphore = hm::app::instance_semaphore();
@@ -54,7 +46,7 @@ TEST(instance_semaphore, counts_this_process_once_under_the_product_name) {
 
     const hm_test::unique_handle opened(OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, semaphore_kernel_name));
     ASSERT_TRUE(opened);
-    EXPECT_EQ(count_of(opened.get()), 1);
+    EXPECT_EQ(hm_test::semaphore_count(opened.get()), 1);
 }
 
 TEST(instance_semaphore, another_program_of_the_application_counts_until_it_exits) {

@@ -20,13 +20,7 @@ protected:
 
     // The count as an onlooker with a handle of its own sees it, which also
     // keeps the semaphore alive between the holders under test.
-    LONG count() const {
-        LONG previous = -1;
-        if (!ReleaseSemaphore(onlooker.get(), 1, &previous))
-            return -1;
-        WaitForSingleObject(onlooker.get(), 0);
-        return previous;
-    }
+    LONG count() const { return hm_test::semaphore_count(onlooker.get()); }
 
     const hm_test::unique_handle onlooker{
         hm::create_global_semaphore(0, hm::named_semaphore::maximum_count, name.c_str())};

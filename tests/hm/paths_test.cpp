@@ -18,14 +18,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 namespace bfs = boost::filesystem;
 
-// Sets a process-wide setting for one test and gives the old value back.
+// Process-wide settings changed for one test and given back at its end.
 class current_directory {
 public:
     explicit current_directory(const bfs::path& path) : saved_(bfs::current_path()) { bfs::current_path(path); }
@@ -55,6 +55,9 @@ private:
     const wchar_t* name_;
     std::optional<std::wstring> saved_;
 };
+
+static_assert(!std::is_copy_constructible_v<hm::scope_exit<void (*)()>>, "a copy would run the clean-up twice");
+static_assert(!std::is_copy_assignable_v<hm::scope_exit<void (*)()>>);
 
 TEST(scope_exit, runs_once_on_every_way_out_unless_inactive) {
     int runs = 0;
@@ -218,15 +221,15 @@ TEST(unique_temp_path, draws_a_fresh_name_in_the_temporary_folder) {
 TEST_F(paths_in_temp_dir, unique_temp_path_never_returns_an_existing_name) {
     const environment_variable tmp(L"TMP", dir.path().native());
     // All sixteen names of the model but one exist, so most draws collide.
-    const std::wstring digits = L"0123456789abcdef";
+    const auto name = [](wchar_t digit) { return std::wstring(L"hm-") + digit + L".tmp"; };
     const wchar_t free_digit = L'7';
-    for (const wchar_t digit : digits)
+    for (const wchar_t digit : std::wstring(L"0123456789abcdef"))
         if (digit != free_digit)
-            hm_test::write_file(dir / (std::wstring(L"hm-") + digit + L".tmp"), "");
+            hm_test::write_file(dir / name(digit), "");
 
     // Five calls all lucky without the test of existence: one in a million.
     for (int call = 0; call < 5; ++call)
-        EXPECT_EQ(hm::fs::unique_temp_path(L"hm-%.tmp"), dir / (std::wstring(L"hm-") + free_digit + L".tmp"));
+        EXPECT_EQ(hm::fs::unique_temp_path(L"hm-%.tmp"), dir / name(free_digit));
 }
 
 TEST(module_path, is_the_full_path_of_the_running_program) {
@@ -237,6 +240,8 @@ TEST(module_path, is_the_full_path_of_the_running_program) {
     EXPECT_EQ(hm::fs::module_path().filename(), "paths_test.exe");
 }
 
+// Here rather than in known_folders_test, whose process must begin with a
+// failing query.
 TEST(known_folder_path, maker_folders_lie_under_their_known_folders) {
     EXPECT_EQ(hm::fs::program_data_dir(), hm::fs::known_folder_path(FOLDERID_ProgramData) / L"Harkmoor");
     EXPECT_EQ(hm::fs::roaming_data_dir(), hm::fs::known_folder_path(FOLDERID_RoamingAppData) / L"Harkmoor");

@@ -42,6 +42,14 @@ bool other_process_can_take_mutex(const std::wstring& name) {
     return code == 11;
 }
 
+LONG semaphore_count(HANDLE semaphore) {
+    LONG previous = -1;
+    if (!ReleaseSemaphore(semaphore, 1, &previous))
+        return -1;
+    WaitForSingleObject(semaphore, 0);
+    return previous;
+}
+
 std::wstring unique_object_name(const std::string& purpose) {
     return L"hm-test." + std::to_wstring(GetCurrentProcessId()) + L"." + std::wstring(purpose.begin(), purpose.end());
 }

@@ -30,6 +30,10 @@ private:
 // Runs "sync_holder probe": whether another process can take the global mutex `name` now.
 bool other_process_can_take_mutex(const std::wstring& name);
 
+// The count of a semaphore, probed by adding one and taking it back; -1 when
+// it cannot be probed.
+LONG semaphore_count(HANDLE semaphore);
+
 // A name for a global object that no other test process uses; `purpose` is ASCII.
 std::wstring unique_object_name(const std::string& purpose);
 

@@ -69,6 +69,15 @@ std::wstring line_of(std::size_t length, const std::wstring& start) {
     return start + std::wstring(length - start.size(), L'x');
 }
 
+// An entry line of `length` characters without its line end, and its entry.
+const std::wstring long_entry_start = L"1:0100:1 -- ";
+std::wstring long_entry(std::size_t length) {
+    return line_of(length, long_entry_start + L"C:\\");
+}
+item long_item(std::size_t length) {
+    return {1, 0, long_entry(length).substr(long_entry_start.size())};
+}
+
 // The 8-bit form reads through the thread's ANSI code page; the fixture
 // pins it to 1252 and gives each test its own folder.
 class install_log_read : public ::testing::Test {
@@ -177,23 +186,23 @@ TEST_F(install_log_read, gives_the_same_entries_in_both_encodings) {
         {"units holding 0x0A end no line",
          header + L"1:0100:1 -- C:\\\u010A\u0A0A\u0A00.txt\n" + folder,
          {{1, 0, L"C:\\\u010A\u0A0A\u0A00.txt"}, folder_item}, forms::utf16},
-        {"longest 8-bit line", header + line_of(1022, L"1:0100:1 -- C:\\") + L"\n" + folder,
-         {{1, 0, line_of(1022 - 12, L"C:\\")}, folder_item}, forms::narrow},
-        {"longest 8-bit line with CR LF", header + line_of(1021, L"1:0100:1 -- C:\\") + L"\r\n" + folder,
-         {{1, 0, line_of(1021 - 12, L"C:\\")}, folder_item}, forms::narrow},
-        {"8-bit line one byte too long", header + folder + line_of(1023, L"1:0100:1 -- C:\\") + L"\n" + file,
+        {"longest 8-bit line", header + long_entry(1022) + L"\n" + folder,
+         {long_item(1022), folder_item}, forms::narrow},
+        {"longest 8-bit line with CR LF", header + long_entry(1021) + L"\r\n" + folder,
+         {long_item(1021), folder_item}, forms::narrow},
+        {"8-bit line one byte too long", header + folder + long_entry(1023) + L"\n" + file,
          {folder_item}, forms::narrow},
-        {"longest 8-bit last line", header + line_of(1023, L"1:0100:1 -- C:\\"),
-         {{1, 0, line_of(1023 - 12, L"C:\\")}}, forms::narrow},
-        {"8-bit last line one byte too long", header + folder + line_of(1024, L"1:0100:1 -- C:\\"),
+        {"longest 8-bit last line", header + long_entry(1023),
+         {long_item(1023)}, forms::narrow},
+        {"8-bit last line one byte too long", header + folder + long_entry(1024),
          {folder_item}, forms::narrow},
-        {"longest UTF-16 line", header + line_of(510, L"1:0100:1 -- C:\\") + L"\n" + folder,
-         {{1, 0, line_of(510 - 12, L"C:\\")}, folder_item}, forms::utf16},
-        {"UTF-16 line one unit too long", header + folder + line_of(511, L"1:0100:1 -- C:\\") + L"\n" + file,
+        {"longest UTF-16 line", header + long_entry(510) + L"\n" + folder,
+         {long_item(510), folder_item}, forms::utf16},
+        {"UTF-16 line one unit too long", header + folder + long_entry(511) + L"\n" + file,
          {folder_item}, forms::utf16},
-        {"longest UTF-16 last line", header + line_of(511, L"1:0100:1 -- C:\\"),
-         {{1, 0, line_of(511 - 12, L"C:\\")}}, forms::utf16},
-        {"UTF-16 last line one unit too long", header + folder + line_of(512, L"1:0100:1 -- C:\\"),
+        {"longest UTF-16 last line", header + long_entry(511),
+         {long_item(511)}, forms::utf16},
+        {"UTF-16 last line one unit too long", header + folder + long_entry(512),
          {folder_item}, forms::utf16},
         // The mark counts on the first line.
         {"longest UTF-16 header", line_of(509, L"// Uninstall Log File v1 ") + L"\n" + folder, {folder_item},
