@@ -1,0 +1,49 @@
+// The one uninstaller object: the state of one uninstall from the first
+// check to the end of the process (the application mutex shared with the
+// product, the install log, the own folders that the removal had to leave).
+#pragma once
+
+#include "hm/named_mutex.hpp"
+#include "uninstall/install_log.hpp"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace uninstall {
+
+class uninstaller {
+public:
+    // Built on the first call and destroyed at process exit. The first call
+    // fixes the current product, so nothing that needs the product's name
+    // or registry key may run before it.
+    static uninstaller& instance();
+
+    uninstaller(const uninstaller&) = delete;
+    uninstaller& operator=(const uninstaller&) = delete;
+
+    // The work that follows the user's confirmation: the product unregisters
+    // itself, the install-log file is deleted, the logged items are removed.
+    // Failures inside are neither shown nor reported; true once done.
+    bool run(bool keep_private);
+
+    // Runs the product's executable with its unregistration option and waits
+    // for it. The product takes the application mutex itself, so this
+    // process gives it up meanwhile and takes it back without waiting. An
+    // empty path means the product is unknown: nothing is started.
+    void unregister_product(const boost::filesystem::path& exe, bool keep_private);
+
+    // The fields are destroyed in reverse: the parsed log first, the mutex
+    // (released when owned) last.
+    hm::named_mutex mutex;
+    std::wstring log_path;       // empty: no install log was found
+    std::int32_t dir_levels = -1;  // -1: no install log was carried out
+    install_log log;
+
+private:
+    uninstaller();
+    ~uninstaller() = default;
+};
+
+}  // namespace uninstall
