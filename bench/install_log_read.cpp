@@ -106,7 +106,7 @@ void measure(const char* form, const boost::filesystem::path& path, const std::s
 
 }  // namespace
 
-int main() {
+int wmain() {
     try {
         const boost::filesystem::path dir =
             boost::filesystem::temp_directory_path() / boost::filesystem::unique_path(L"hm-bench-%%%%%%%%");

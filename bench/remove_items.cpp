@@ -155,7 +155,7 @@ void require_gone(const fs::path& tree, const char* how) {
 
 }  // namespace
 
-int main() {
+int wmain() {
     try {
         wchar_t temp[MAX_PATH + 1] = {};
         if (GetTempPathW(MAX_PATH, temp) == 0)

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-int main() {
+int wmain() {
     const std::wstring path = hm::fs::module_path().native();
     const std::string text = hm::to_utf8(path.data(), path.data() + path.size());
     std::fwrite(text.data(), 1, text.size(), stdout);

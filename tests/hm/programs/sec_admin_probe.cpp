@@ -22,7 +22,7 @@ bool thread_is_impersonating() {
 
 }  // namespace
 
-int main() {
+int wmain() {
     int code = 100;
     if (hm::sec::is_administrator())
         code |= 1;

@@ -58,7 +58,7 @@ int hold_until_finished(const std::wstring& ready_name, const std::wstring& fini
 
 }  // namespace
 
-int main() {
+int wmain() {
     const std::vector<std::wstring> args = arguments();
     if (args.size() == 2 && args[0] == L"probe") {
         hm::named_mutex mutex(args[1].c_str(), false, true);

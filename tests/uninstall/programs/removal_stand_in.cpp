@@ -10,7 +10,7 @@
 
 #include <string>
 
-int main() {
+int wmain() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc != 2)

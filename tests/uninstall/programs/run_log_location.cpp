@@ -14,7 +14,7 @@
 
 #include <exception>
 
-int main() {
+int wmain() {
     const auto arguments = hm_test::program_arguments();
     if (arguments.size() != 2 || !SetCurrentDirectoryW(arguments[1].c_str()))
         return 2;

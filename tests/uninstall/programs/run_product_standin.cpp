@@ -29,7 +29,7 @@ std::wstring environment(const wchar_t* name) {
 
 }  // namespace
 
-int main() {
+int wmain() {
     const std::wstring record_path = environment(L"HM_STANDIN_RECORD");
     if (record_path.empty())
         return 2;

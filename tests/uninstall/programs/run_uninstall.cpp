@@ -12,7 +12,7 @@
 
 #include <string>
 
-int main() {
+int wmain() {
     const auto arguments = hm_test::program_arguments();
     if (arguments.size() != 2)
         return 2;

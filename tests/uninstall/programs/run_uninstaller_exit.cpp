@@ -10,7 +10,7 @@
 
 #include <cwchar>
 
-int main() {
+int wmain() {
     hm::application_id() = L"Brelvane7";
     if (!uninstall::uninstaller::instance().mutex.try_lock())
         return 2;
