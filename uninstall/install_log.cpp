@@ -27,10 +27,6 @@ constexpr std::size_t wide_line_max_bytes = line_buffer_bytes - sizeof(wchar_t);
 // Logs run to megabytes; one system call per byte would cost millions.
 constexpr DWORD read_block_bytes = 64 * 1024;
 
-constexpr std::int32_t max_kind = 7;
-constexpr std::int32_t uninstall_key_kind = 5;
-constexpr std::int32_t recorded_only_kind = 6;
-
 // CreateFileW's "no handle" is INVALID_HANDLE_VALUE, not null.
 class file_handle {
 public:
@@ -219,7 +215,7 @@ bool parse_entry(const std::wstring& text, parsed_entry& entry) {
     if (!(in >> std::setbase(16) >> code))
         return false;
     entry.kind = code >> 8;
-    if (entry.kind < 0 || entry.kind > max_kind)
+    if (entry.kind < 0 || entry.kind > install_log::max_kind)
         return false;
     entry.category = (code & 0xFF) == 0xFF ? -1 : code & 0xFF;
     if (!(in >> separator) || separator != L':')
@@ -232,8 +228,8 @@ bool parse_entry(const std::wstring& text, parsed_entry& entry) {
     // fails, and the path is empty.
     const std::wistringstream::pos_type at = in.tellg();
     entry.path.clear();
-    if (at != std::wistringstream::pos_type(-1) && entry.kind != uninstall_key_kind &&
-        entry.kind != recorded_only_kind) {
+    if (at != std::wistringstream::pos_type(-1) && entry.kind != install_log::uninstall_key_kind &&
+        entry.kind != install_log::recorded_kind) {
         entry.path = text.substr(static_cast<std::size_t>(at));
         boost::algorithm::trim_left(entry.path);
     }

@@ -9,6 +9,16 @@ namespace uninstall {
 
 class install_log {
 public:
+    // The kinds of item an entry can be (1 to 4 are files, treated alike) and
+    // the categories that decide whether a file goes.
+    static constexpr std::int32_t folder_kind = 0;
+    static constexpr std::int32_t uninstall_key_kind = 5;
+    static constexpr std::int32_t recorded_kind = 6;
+    static constexpr std::int32_t recorded_too_kind = 7;
+    static constexpr std::int32_t max_kind = recorded_too_kind;
+    static constexpr std::int32_t never_removed_category = 2;
+    static constexpr std::int32_t private_category = 3;
+
     struct entry {
         std::int32_t kind = 0;      // 0 folder, 1-4 file, 5 the product's Uninstall key, 6-7 recorded only
         std::wstring path;          // empty for kinds 5 and 6

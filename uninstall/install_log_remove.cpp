@@ -15,14 +15,6 @@
 namespace uninstall {
 namespace {
 
-constexpr std::int32_t kind_folder = 0;
-constexpr std::int32_t kind_uninstall_key = 5;
-constexpr std::int32_t kind_recorded = 6;
-constexpr std::int32_t kind_recorded_too = 7;
-
-constexpr std::int32_t category_never_removed = 2;
-constexpr std::int32_t category_private = 3;
-
 constexpr wchar_t uninstall_parent_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -124,7 +116,8 @@ bool delete_uninstall_key() {
 }
 
 bool is_kept_file(std::int32_t category, bool keep_private) {
-    return category == category_never_removed || (keep_private && category == category_private);
+    return category == install_log::never_removed_category ||
+           (keep_private && category == install_log::private_category);
 }
 
 }  // namespace
@@ -148,7 +141,7 @@ bool install_log::remove_items(int* dir_levels, bool keep_private, const std::ws
             first = nullptr;
 
         switch (item->kind) {
-        case kind_folder:
+        case folder_kind:
             // Only emptied folders go: RemoveDirectoryW never takes contents,
             // so foreign and kept files hold their folders in place.
             if (is_fully_qualified(item->path) && !RemoveDirectoryW(item->path.c_str()) && own.holds(item->path)) {
@@ -156,12 +149,12 @@ bool install_log::remove_items(int* dir_levels, bool keep_private, const std::ws
                 own.climb();
             }
             break;
-        case kind_uninstall_key:
+        case uninstall_key_kind:
             if (!delete_uninstall_key())
                 result = false;
             break;
-        case kind_recorded:
-        case kind_recorded_too:
+        case recorded_kind:
+        case recorded_too_kind:
             break;
         default:
             if (is_kept_file(item->category, keep_private))

@@ -6,6 +6,15 @@
 
 namespace hm_test {
 
+std::string utf16_log_bytes(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 void write_install_log(const boost::filesystem::path& file, const std::vector<log_item>& items) {
     std::wstring text = L"// Uninstall Log File v1\n"
                         L"// Written by a test\n"
@@ -23,12 +32,7 @@ void write_install_log(const boost::filesystem::path& file, const std::vector<lo
             text += L" " + item.path;
         text += L"\n";
     }
-    std::string bytes = "\xFF\xFE";
-    for (const wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    write_file(file, bytes);
+    write_file(file, utf16_log_bytes(text));
 }
 
 }  // namespace hm_test

@@ -17,6 +17,10 @@ struct log_item {
     std::wstring path;
 };
 
+// `text` as the bytes of a UTF-16LE log: the byte-order mark, then each unit
+// low byte first.
+std::string utf16_log_bytes(const std::wstring& text);
+
 // UTF-16LE with its byte-order mark, so that any path survives; the full
 // header, then one entry line per item in order.
 void write_install_log(const boost::filesystem::path& file, const std::vector<log_item>& items);

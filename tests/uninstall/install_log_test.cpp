@@ -1,6 +1,7 @@
 #include "uninstall/install_log.hpp"
 
 #include "support/files.hpp"
+#include "support/install_log_file.hpp"
 #include "support/temp_dir.hpp"
 
 #include <windows.h>
@@ -57,12 +58,7 @@ std::string narrow_form(const std::wstring& text) {
 }
 
 std::string utf16_form(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (const wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
+    return hm_test::utf16_log_bytes(text);
 }
 
 std::wstring line_of(std::size_t length, const std::wstring& start) {

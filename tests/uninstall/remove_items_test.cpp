@@ -22,11 +22,11 @@ namespace {
 namespace fs = boost::filesystem;
 using hm_test::log_item;
 
-constexpr std::int32_t folder = 0;
+constexpr std::int32_t folder = uninstall::install_log::folder_kind;
 constexpr std::int32_t file = 1;
-constexpr std::int32_t uninstall_key = 5;
-constexpr std::int32_t recorded = 6;
-constexpr std::int32_t recorded_too = 7;
+constexpr std::int32_t uninstall_key = uninstall::install_log::uninstall_key_kind;
+constexpr std::int32_t recorded = uninstall::install_log::recorded_kind;
+constexpr std::int32_t recorded_too = uninstall::install_log::recorded_too_kind;
 
 constexpr hm::product_code brelvane_7 = 0x0307;
 const std::wstring product_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brelvane 7";
