@@ -45,12 +45,12 @@ public:
     void wait_for(HANDLE event, DWORD timeout_ms = default_timeout_ms);
 
     HANDLE handle() const { return process_.get(); }
-    // The child's first thread, the one that shows a GUI program's windows.
-    DWORD thread_id() const { return thread_id_; }
+    // The child's first thread, which also runs its static initialisers.
+    DWORD main_thread_id() const { return main_thread_id_; }
 
 private:
     unique_handle process_;
-    DWORD thread_id_ = 0;
+    DWORD main_thread_id_ = 0;
 };
 
 // Runs `program` to its end and answers its exit code.
