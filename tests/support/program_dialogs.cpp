@@ -77,7 +77,7 @@ HWND wait_for_dialog(const child_process& program, const dialog_filter& wanted, 
     search s{&wanted, nullptr};
     const bool found = poll(
         [&] {
-            EnumThreadWindows(program.thread_id(), check_window, reinterpret_cast<LPARAM>(&s));
+            EnumThreadWindows(program.main_thread_id(), check_window, reinterpret_cast<LPARAM>(&s));
             return s.found != nullptr;
         },
         timeout_ms, program.handle());
