@@ -18,15 +18,15 @@ running_uninstaller::running_uninstaller(const demo_product& product, rights acc
       }()) {}
 
 HWND running_uninstaller::main_dialog(DWORD timeout_ms) const {
-    return wait_for_dialog(process_, with_control(uninstaller_controls::keep_private_box), timeout_ms);
+    return wait_for_dialog(process_, with_control(IDC_KEEP_PRIVATE), timeout_ms);
 }
 
 HWND running_uninstaller::about_box(DWORD timeout_ms) const {
-    return wait_for_dialog(process_, with_control(uninstaller_controls::about_name), timeout_ms);
+    return wait_for_dialog(process_, with_control(IDC_ABOUT_NAME), timeout_ms);
 }
 
 HWND running_uninstaller::message_box(int button_id, DWORD timeout_ms) const {
-    return wait_for_dialog(process_, message_box_with(button_id, uninstaller_controls::keep_private_box),
+    return wait_for_dialog(process_, message_box_with(button_id, IDC_KEEP_PRIVATE),
                            timeout_ms);
 }
 
@@ -66,7 +66,7 @@ click_through_result click_through(const demo_product& product, bool keep_privat
     const HWND dialog = uninstaller.main_dialog();
     result.caption = text_of(dialog);
     if (keep_private)
-        set_check(dialog, uninstaller_controls::keep_private_box, true);
+        set_check(dialog, IDC_KEEP_PRIVATE, true);
     if (picture) {
         wait_until_idle(dialog);
         save_window_picture(dialog, *picture);

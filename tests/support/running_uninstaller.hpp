@@ -4,6 +4,7 @@
 
 #include "support/demo_product.hpp"
 #include "support/program_dialogs.hpp"
+#include "resources/resource_ids.hpp"
 #include "support/process.hpp"
 
 #include <boost/filesystem/path.hpp>
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace hm_test {
-
-// The controls of the uninstaller's windows, spelt out as the user meets them.
-namespace uninstaller_controls {
-constexpr int keep_private_box = 1000;
-constexpr int status_text = 1001;
-constexpr int wait_text = 1002;
-constexpr int about_name = 1019;
-constexpr int about_legal_notice = 1020;
-constexpr UINT about_command = 16;  // the system-menu item of the main dialog
-}  // namespace uninstaller_controls
 
 // How long the self-removal may take once the uninstaller has ended: its
 // program retries the deletion of the uninstaller for about ten seconds.
