@@ -23,6 +23,14 @@ public:
     uninstaller(const uninstaller&) = delete;
     uninstaller& operator=(const uninstaller&) = delete;
 
+    // Decides whether the main dialog may be shown: takes the application
+    // mutex, fixes the UI language (and mirrors the dialogs for a
+    // right-to-left one), requires administrator rights, waits while another
+    // program of the product runs, and finds and reads the install log.
+    // False once a box has told the user why not (or the user gave up);
+    // the process then ends without a dialog.
+    bool startup_checks();
+
     // The work that follows the user's confirmation: the product unregisters
     // itself, the install-log file is deleted, the logged items are removed.
     // Failures inside are neither shown nor reported; true once done.

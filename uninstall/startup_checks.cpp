@@ -1,0 +1,119 @@
+#include "uninstall/uninstaller.hpp"
+
+#include "hm/app/names.hpp"
+#include "hm/lang/language.hpp"
+#include "hm/lang/settings.hpp"
+#include "hm/product.hpp"
+#include "hm/reg/key.hpp"
+#include "hm/reg/read.hpp"
+#include "hm/res/dialog_template_patch.hpp"
+#include "hm/sec/is_administrator.hpp"
+#include "hm/ui/message_box.hpp"
+#include "resources/resource_ids.hpp"
+#include "uninstall/install_log_path.hpp"
+#include "uninstall/string_id.hpp"
+#include "uninstall/texts.hpp"
+
+#include <windows.h>
+
+#include <exception>
+
+namespace uninstall {
+namespace {
+
+// French, English, German, Spanish, Portuguese, Dutch, Turkish, Romanian,
+// Chinese, Italian, Greek, Polish, Hebrew, Vietnamese and Hungarian.
+constexpr hm::lang::language_mask supported_languages = 0xBCEBF;
+constexpr hm::lang::language_index english = 1;
+constexpr hm::lang::language_index language_count = 20;
+
+const wchar_t uninstall_key_prefix[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The installer may record the language the user chose for the product,
+// which then wins over the user's default. Anything that goes wrong on the
+// way keeps the default: the choice is a nicety, never a reason to stop.
+void apply_recorded_language() {
+    try {
+        const hm::reg::key key =
+            hm::reg::open_local_machine(uninstall_key_prefix + hm::product_name(hm::current_product));
+        int recorded = -1;
+        // The value comes from outside; only an index of the language table
+        // may reach the language settings, anything else counts as absent.
+        if (key && hm::reg::try_read_dword(key, recorded, L"HmLanguage") && recorded >= 0 &&
+            recorded < language_count)
+            hm::lang::set_language(recorded);
+    } catch (const std::exception&) {
+    }
+}
+
+// Both templates, main dialog first, so that every dialog built from them
+// later is mirrored. A template that is missing is skipped.
+void mirror_dialog_templates() {
+    for (const WORD id : {IDD_MAIN_DIALOG, IDD_ABOUT_BOX}) {
+        hm::res::dialog_template_patch patch;
+        patch.open(id);
+        if (patch.found())
+            patch.set_rtl_layout();
+        patch.close();
+    }
+}
+
+// Another program of the product counts in the instance semaphore besides
+// this one. The user closes it and retries, or gives up; a box that cannot
+// be shown gives up, since nothing else would ever end the loop.
+bool wait_until_product_closed() {
+    while (hm::app::instance_semaphore().current_count() > 1) {
+        int answer = 0;
+        try {
+            answer = hm::ui::message_box(
+                format_text(product_display_name(true), localized_string(text::close_product)).c_str(),
+                window_caption(true).c_str(), MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+        } catch (const std::exception&) {
+        }
+        if (answer != IDRETRY)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool uninstaller::startup_checks() {
+    // Another copy of the uninstaller, or the product, works under the same
+    // application id. No language has been chosen yet: the box's fallback
+    // text comes in the initial one.
+    if (!mutex.try_lock()) {
+        show_system_error(ERROR_BUSY);
+        return false;
+    }
+
+    hm::lang::set_language(hm::lang::choose_language(supported_languages));
+    apply_recorded_language();
+    if (!is_translated(hm::lang::settings::instance().index))
+        hm::lang::set_language(english);
+    if (hm::lang::settings::instance().rtl)
+        mirror_dialog_templates();
+
+    if (!hm::sec::is_administrator()) {
+        hm::ui::message_box(localized_string(text::needs_administrator).c_str(), window_caption(true).c_str(),
+                            MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
+    if (!wait_until_product_closed())
+        return false;
+
+    // A log that cannot be located (its registry entry unreadable) is a log
+    // not found: the uninstall goes on without it, as it does when no log
+    // exists at all.
+    try {
+        log_path = install_log_path().wstring();
+    } catch (const std::exception&) {
+        log_path.clear();
+    }
+    if (!log_path.empty())
+        log.read(log_path.c_str());
+    return true;
+}
+
+}  // namespace uninstall
