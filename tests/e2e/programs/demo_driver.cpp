@@ -91,7 +91,6 @@ int run(const fs::path& root, const fs::path& picture) {
         say("  HKLM\\" + hm_test::utf8(hm_test::demo_product::uninstall_key_name));
     for (const fs::path& left : hm_test::self_removal_leftovers(product))
         say("  (a temporary self-removal program was left: ", left);
-    say("Picture of the main dialog: ", picture);
     say(as_expected && key_gone ? "The uninstall went as it should." : "THE UNINSTALL DID NOT GO AS IT SHOULD.");
     return as_expected && key_gone ? 0 : 1;
 }
