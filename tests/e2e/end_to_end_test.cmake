@@ -5,7 +5,6 @@
 # Wine fixes a process's user language from LC_ALL when the loader starts,
 # and its children inherit it: the cases of the user's language run again
 # under each locale they need.
-if(TARGET uninstall)
 set(e2e_environment "HM_UNINSTALLER=$<TARGET_FILE:uninstall>")
 set(e2e_lock "app_named_objects;hklm_harkmoor;hklm_uninstall_key")
 set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK "${e2e_lock}")
@@ -16,4 +15,3 @@ foreach(locale de_DE fr_FR it_IT da_DK he_IL)
   set_tests_properties(${test_name}.${locale} PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${e2e_lock}"
                        ENVIRONMENT "${hm_test_environment};${e2e_environment};LC_ALL=${locale}.UTF-8")
 endforeach()
-endif()
