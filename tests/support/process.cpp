@@ -65,6 +65,7 @@ child_process::child_process(const boost::filesystem::path& program, const std::
         fail("starting a helper program");
     CloseHandle(info.hThread);
     process_ = unique_handle(info.hProcess);
+    main_thread_id_ = info.dwThreadId;
 }
 
 child_process::~child_process() {

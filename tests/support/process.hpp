@@ -40,9 +40,12 @@ public:
     void wait_for(HANDLE event, DWORD timeout_ms = default_timeout_ms);
 
     HANDLE handle() const { return process_.get(); }
+    // The child's first thread, which also runs its static initialisers.
+    DWORD main_thread_id() const { return main_thread_id_; }
 
 private:
     unique_handle process_;
+    DWORD main_thread_id_ = 0;
 };
 
 // Runs `program` to its end and answers its exit code.
