@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -232,6 +233,23 @@ TEST_F(language, no_language_makes_a_locale_throw) {
             EXPECT_NO_THROW(hm::lang::set_language(index)) << index;
         }
     }
+}
+
+TEST_F(language, a_user_default_the_library_rejects_falls_back_to_c) {
+    // mingw's libstdc++ takes its default "" from LC_ALL and knows only "C";
+    // the prefix sets LC_ALL=C for every program, a user's system need not.
+    const char* const saved = std::getenv("LC_ALL");
+    const std::string saved_value = saved ? saved : "";
+    ASSERT_EQ(_putenv_s("LC_ALL", "de_DE.UTF-8"), 0);
+    EXPECT_THROW(std::locale(""), std::runtime_error);
+
+    fake_user user(0x0407);
+    EXPECT_NO_THROW(hm::lang::make_locale(2));
+    EXPECT_NO_THROW(hm::lang::set_language(2));
+    EXPECT_EQ(hm::lang::settings::instance().index, 2);
+    EXPECT_EQ(std::locale().name(), "C");
+
+    _putenv_s("LC_ALL", saved_value.c_str());
 }
 
 // Runs in processes of its own, started by ctest with LC_ALL set to a Unix
