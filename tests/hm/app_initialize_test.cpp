@@ -74,23 +74,27 @@ TEST(app_initialize, fixes_the_application_id_and_counts_the_program_while_it_ru
         std::wstring file_name;
         std::function<void(const fs::path&)> change;
         std::wstring application_id;
+        // What message boxes show without a caption: the display name, else the file name.
+        std::wstring title;
     };
     const case_ cases[] = {
         {"no version block: the file name up to its last dot", L"hm.start.host.exe",
-         [](const fs::path& program) { update_resource(program, RT_VERSION, 1, {}); }, L"hm.start.host"},
-        {"the version block's application id", L"app_start_host.exe", [](const fs::path&) {}, L"HmStartHost"},
+         [](const fs::path& program) { update_resource(program, RT_VERSION, 1, {}); }, L"hm.start.host",
+         L"hm.start.host"},
+        {"the version block's application id", L"app_start_host.exe", [](const fs::path&) {}, L"HmStartHost",
+         L"HmStartProduct 7.07"},
         {"no application id: the product name", L"app_start_host.exe",
          [](const fs::path& program) {
              update_resource(program, RT_VERSION, 1, resource_bytes(program, RT_VERSION, 2));
          },
-         L"HmStartProduct"},
+         L"HmStartProduct", L"HmStartProduct 7.07"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         host_copy host(c.file_name);
         c.change(host.path);
 
-        EXPECT_EQ(hm_test::run_program(host.path, L"check " + c.application_id), 0u);
+        EXPECT_EQ(hm_test::run_program(host.path, L"check " + c.application_id + L" \"" + c.title + L"\""), 0u);
 
         const hm_test::named_event ready(L"host-ready");
         const hm_test::named_event finish(L"host-finish");
@@ -114,7 +118,7 @@ TEST(app_initialize, without_common_controls_6_the_program_shows_the_failure_and
         "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>\n";
     update_resource(host.path, RT_MANIFEST, 1, std::vector<char>(stripped.begin(), stripped.end()));
 
-    hm_test::child_process program(host.path, L"check HmStartHost");
+    hm_test::child_process program(host.path, L"check HmStartHost \"HmStartProduct 7.07\"");
     hm_test::box_watcher watcher(program.main_thread_id(), IDOK);
     EXPECT_EQ(program.wait(), initialization_failed);
     const auto seen = watcher.finish();

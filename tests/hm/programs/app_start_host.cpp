@@ -1,12 +1,12 @@
 // A program of the application: linked with the start-up, which has run
 // before wmain.
 //
-//   app_start_host check <expected application id>
+//   app_start_host check <expected application id> <expected application title>
 //   app_start_host hold <ready event> <finish event>
 //
-// "check" looks at what the start-up left, answering 0 when all is as it
-// should be and a code from 2 to 6 for the first thing that is not (see
-// below). "hold" signals <ready event> and waits for <finish event>, so
+// "check" looks at what the start-up left, and at the title that message
+// boxes take from the version block, answering 0 when all is as it should
+// be and a code from 2 to 7 for the first thing that is not (see below). "hold" signals <ready event> and waits for <finish event>, so
 // that a test can look at the instance count while the program runs.
 // 1 is a wrong command line or a failure of the program itself; -11 is
 // the start-up's own failure.
@@ -14,6 +14,7 @@
 #include "hm/app/initialize.hpp"
 #include "hm/app/names.hpp"
 #include "hm/application_id.hpp"
+#include "hm/ui/hooks.hpp"
 #include "support/handle.hpp"
 #include "support/helper_program.hpp"
 
@@ -36,6 +37,7 @@ enum check_failure {
     numbers_not_neutral = 4,
     counted_again = 5,
     com_error_not_translated = 6,
+    wrong_application_title = 7,
 };
 
 bool com_errors_arrive_as_system_errors() {
@@ -48,7 +50,7 @@ bool com_errors_arrive_as_system_errors() {
     return false;
 }
 
-int check(const std::wstring& expected_id) {
+int check(const std::wstring& expected_id, const std::wstring& expected_title) {
     if (hm::application_id() != expected_id)
         return wrong_application_id;
     const UINT wanted_mode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
@@ -61,6 +63,8 @@ int check(const std::wstring& expected_id) {
         return counted_again;
     if (!com_errors_arrive_as_system_errors())
         return com_error_not_translated;
+    if (hm::ui::application_title() != expected_title)
+        return wrong_application_title;
     return 0;
 }
 
@@ -77,8 +81,8 @@ int hold(const std::wstring& ready_name, const std::wstring& finish_name) {
 
 int wmain() {
     const std::vector<std::wstring> args = hm_test::program_arguments();
-    if (args.size() == 2 && args[0] == L"check")
-        return check(args[1]);
+    if (args.size() == 3 && args[0] == L"check")
+        return check(args[1], args[2]);
     if (args.size() == 3 && args[0] == L"hold")
         return hold(args[1], args[2]);
     return 1;
