@@ -1,7 +1,9 @@
-// Answers the message box or dialog of another thread (of this process or of
-// a child) as a user would: finds the thread's `#32770` window, notes what it
-// shows, and posts the chosen button's WM_COMMAND.
+// Answers one message box of another thread (of this process or of a child)
+// as a user would: finds the thread's `#32770` window, notes what it shows,
+// and posts the chosen button's WM_COMMAND (support/dialog_watcher.hpp).
 #pragma once
+
+#include "support/dialog_watcher.hpp"
 
 #include <windows.h>
 
@@ -27,11 +29,9 @@ struct seen_box {
 
 class box_watcher {
 public:
-    static constexpr DWORD default_timeout_ms = 30 * 1000;
-
-    // Watches the top-level windows of `thread_id` until a visible `#32770`
-    // window shows up, then answers it with `button`. Gives up after the timeout.
-    box_watcher(DWORD thread_id, int button, DWORD timeout_ms = default_timeout_ms);
+    // Watches the windows of `thread_id` until a visible `#32770` window
+    // shows up, then answers it with `button`. Gives up after the timeout.
+    box_watcher(DWORD thread_id, int button, DWORD timeout_ms = dialog_timeout_ms);
     box_watcher(const box_watcher&) = delete;
     box_watcher& operator=(const box_watcher&) = delete;
     ~box_watcher();
