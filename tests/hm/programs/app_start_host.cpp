@@ -6,7 +6,7 @@
 //
 // "check" looks at what the start-up left, and at the title that message
 // boxes take from the version block, answering 0 when all is as it should
-// be and a code from 2 to 7 for the first thing that is not (see below). "hold" signals <ready event> and waits for <finish event>, so
+// be and a code from 2 to 8 for the first thing that is not (see below). "hold" signals <ready event> and waits for <finish event>, so
 // that a test can look at the instance count while the program runs.
 // 1 is a wrong command line or a failure of the program itself; -11 is
 // the start-up's own failure.
@@ -38,7 +38,21 @@ enum check_failure {
     counted_again = 5,
     com_error_not_translated = 6,
     wrong_application_title = 7,
+    text_locale_not_the_users = 8,
 };
+
+// The run-time library's text categories all name the user's locale, which
+// is never plain "C" once set (msvcrt names it "Language_Country.codepage").
+bool text_follows_the_user() {
+    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+    if (ctype == "C")
+        return false;
+    for (const int category : {LC_COLLATE, LC_MONETARY, LC_TIME}) {
+        if (std::setlocale(category, nullptr) != ctype)
+            return false;
+    }
+    return true;
+}
 
 bool com_errors_arrive_as_system_errors() {
     try {
@@ -58,6 +72,8 @@ int check(const std::wstring& expected_id, const std::wstring& expected_title) {
         return error_mode_missing;
     if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
         return numbers_not_neutral;
+    if (!text_follows_the_user())
+        return text_locale_not_the_users;
     if (!hm::app::ensure_process_initialized() || !hm::app::ensure_application_initialized() ||
         hm::app::instance_semaphore().current_count() != 1)
         return counted_again;
