@@ -40,14 +40,13 @@ std::vector<char> resource_bytes(const fs::path& program, const wchar_t* type, W
     return bytes;
 }
 
-// Replaces resource `id` of `type` in the program, or deletes it for empty bytes.
+// Replaces resource `id` of `type` in the program.
 void update_resource(const fs::path& program, const wchar_t* type, WORD id, const std::vector<char>& bytes) {
     const HANDLE update = BeginUpdateResourceW(program.c_str(), FALSE);
     if (!update)
         throw std::runtime_error("BeginUpdateResourceW failed");
     const BOOL updated = UpdateResourceW(update, type, MAKEINTRESOURCEW(id), resource_language,
-                                         bytes.empty() ? nullptr : const_cast<char*>(bytes.data()),
-                                         static_cast<DWORD>(bytes.size()));
+                                         const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     if (!EndUpdateResourceW(update, !updated) || !updated)
         throw std::runtime_error("updating a resource failed");
 }
@@ -78,9 +77,11 @@ TEST(app_initialize, fixes_the_application_id_and_counts_the_program_while_it_ru
         std::wstring title;
     };
     const case_ cases[] = {
-        {"no version block: the file name up to its last dot", L"hm.start.host.exe",
-         [](const fs::path& program) { update_resource(program, RT_VERSION, 1, {}); }, L"hm.start.host",
-         L"hm.start.host"},
+        {"no names in the version block: the file name up to its last dot", L"hm.start.host.exe",
+         [](const fs::path& program) {
+             update_resource(program, RT_VERSION, 1, resource_bytes(program, RT_VERSION, 3));
+         },
+         L"hm.start.host", L"hm.start.host"},
         {"the version block's application id", L"app_start_host.exe", [](const fs::path&) {}, L"HmStartHost",
          L"HmStartProduct 7.07"},
         {"no application id: the product name", L"app_start_host.exe",

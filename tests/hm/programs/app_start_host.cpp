@@ -22,6 +22,7 @@
 #include <comdef.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -65,8 +66,10 @@ bool com_errors_arrive_as_system_errors() {
 }
 
 int check(const std::wstring& expected_id, const std::wstring& expected_title) {
-    if (hm::application_id() != expected_id)
+    if (hm::application_id() != expected_id) {
+        std::fwprintf(stderr, L"application id: %ls\n", hm::application_id().c_str());
         return wrong_application_id;
+    }
     const UINT wanted_mode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
     if ((GetErrorMode() & wanted_mode) != wanted_mode)
         return error_mode_missing;
@@ -79,8 +82,10 @@ int check(const std::wstring& expected_id, const std::wstring& expected_title) {
         return counted_again;
     if (!com_errors_arrive_as_system_errors())
         return com_error_not_translated;
-    if (hm::ui::application_title() != expected_title)
+    if (hm::ui::application_title() != expected_title) {
+        std::fwprintf(stderr, L"application title: %ls\n", hm::ui::application_title().c_str());
         return wrong_application_title;
+    }
     return 0;
 }
 
