@@ -17,7 +17,7 @@ BOOL CALLBACK find_icon(HWND child, LPARAM icon) {
     if (_wcsicmp(class_name, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
         return TRUE;
     DWORD_PTR image = 0;
-    SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, answer_timeout_ms, &image);
+    SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_NORMAL, answer_timeout_ms, &image);
     *reinterpret_cast<HICON*>(icon) = reinterpret_cast<HICON>(image);
     return FALSE;
 }
@@ -61,15 +61,18 @@ void box_watcher::watch(DWORD thread_id, int button, DWORD timeout_ms) {
         if (!boxes.empty()) {
             try {
                 seen_ = describe(boxes.front());
+                press(boxes.front(), button);
+                return;
             } catch (const std::runtime_error&) {
-                // A box that does not answer is still answered, and the test
-                // sees no description.
+                // Not answering yet: described again on the next round.
             }
-            press(boxes.front(), button);
-            return;
         }
         Sleep(poll_interval_ms);
     }
+    // Whatever stays undescribed is still answered, so that the caller's
+    // modal loop ends and the test fails instead of hanging.
+    for (HWND box : thread_dialogs(thread_id))
+        press(box, button);
 }
 
 }  // namespace hm_test
