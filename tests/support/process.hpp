@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hm_test {
 
@@ -22,11 +24,14 @@ enum class rights {
 
 constexpr DWORD default_timeout_ms = 60 * 1000;
 
+// Variables given to a child on top of this process's environment (name, value).
+using environment_overrides = std::vector<std::pair<std::wstring, std::wstring>>;
+
 class child_process {
 public:
     // Runs `program` with the command line "program" arguments; failures throw std::runtime_error.
     child_process(const boost::filesystem::path& program, const std::wstring& arguments,
-                  rights access = rights::same);
+                  rights access = rights::same, const environment_overrides& environment = {});
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
     // A child still running is terminated, so that no test leaves one behind.
