@@ -1,5 +1,8 @@
 #include "support/process.hpp"
 
+#include <boost/algorithm/string/predicate.hpp>
+
+#include <cwchar>
 #include <stdexcept>
 #include <vector>
 
@@ -41,10 +44,39 @@ std::wstring startable_name(const boost::filesystem::path& program) {
     return name.compare(0, 5, L"unix\\") == 0 ? L"\\\\?\\" + name : name;
 }
 
+// This process's environment with `overrides` replacing or adding
+// variables, as the double-NUL-terminated block that CreateProcessW takes;
+// empty when there is nothing to override, so that the child inherits.
+std::vector<wchar_t> environment_block(const environment_overrides& overrides) {
+    std::vector<wchar_t> block;
+    if (overrides.empty())
+        return block;
+    const auto is_overridden = [&](const std::wstring& entry) {
+        for (const auto& [name, value] : overrides)
+            if (boost::algorithm::istarts_with(entry, name + L"="))
+                return true;
+        return false;
+    };
+    const auto append = [&](const std::wstring& entry) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    };
+    if (wchar_t* const own = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1)
+            if (!is_overridden(entry))
+                append(entry);
+        FreeEnvironmentStringsW(own);
+    }
+    for (const auto& [name, value] : overrides)
+        append(name + L"=" + value);
+    block.push_back(L'\0');
+    return block;
+}
+
 }  // namespace
 
 child_process::child_process(const boost::filesystem::path& program, const std::wstring& arguments,
-                             rights access) {
+                             rights access, const environment_overrides& environment) {
     const std::wstring name = startable_name(program);
     const std::wstring text = L"\"" + name + L"\" " + arguments;
     std::vector<wchar_t> command_line(text.begin(), text.end());
@@ -52,19 +84,23 @@ child_process::child_process(const boost::filesystem::path& program, const std::
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
+    std::vector<wchar_t> environment_data = environment_block(environment);
+    void* const environment_arg = environment_data.empty() ? nullptr : environment_data.data();
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     BOOL started;
     if (access == rights::without_administrators) {
         const unique_handle token = token_without_administrators();
         started = CreateProcessAsUserW(token.get(), name.c_str(), command_line.data(), nullptr, nullptr,
-                                       FALSE, 0, nullptr, nullptr, &startup, &info);
+                                       FALSE, flags, environment_arg, nullptr, &startup, &info);
     } else {
-        started = CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &info);
+        started = CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags,
+                                 environment_arg, nullptr, &startup, &info);
     }
     if (!started)
         fail("starting a helper program");
     CloseHandle(info.hThread);
     process_ = unique_handle(info.hProcess);
+    main_thread_id_ = info.dwThreadId;
 }
 
 child_process::~child_process() {

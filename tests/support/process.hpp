@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hm_test {
 
@@ -22,11 +24,14 @@ enum class rights {
 
 constexpr DWORD default_timeout_ms = 60 * 1000;
 
+// Variables given to a child on top of this process's environment (name, value).
+using environment_overrides = std::vector<std::pair<std::wstring, std::wstring>>;
+
 class child_process {
 public:
     // Runs `program` with the command line "program" arguments; failures throw std::runtime_error.
     child_process(const boost::filesystem::path& program, const std::wstring& arguments,
-                  rights access = rights::same);
+                  rights access = rights::same, const environment_overrides& environment = {});
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
     // A child still running is terminated, so that no test leaves one behind.
@@ -40,9 +45,12 @@ public:
     void wait_for(HANDLE event, DWORD timeout_ms = default_timeout_ms);
 
     HANDLE handle() const { return process_.get(); }
+    // The child's first thread, which also runs its static initialisers.
+    DWORD main_thread_id() const { return main_thread_id_; }
 
 private:
     unique_handle process_;
+    DWORD main_thread_id_ = 0;
 };
 
 // Runs `program` to its end and answers its exit code.

@@ -1,0 +1,136 @@
+#include "hm/version_info.hpp"
+
+#include "hm/lang/settings.hpp"
+#include "hm/product.hpp"
+#include "hm/res/resource.hpp"
+
+#include <boost/algorithm/string/replace.hpp>
+
+#include <cwchar>
+#include <utility>
+
+namespace hm {
+
+namespace {
+
+constexpr WORD utf16_code_page = 1200;
+
+constexpr product_code family_mask = ~product_code{0xFF};
+constexpr product_code family_dernwick = 0x200;
+constexpr product_code family_calvoris = 0x100;
+
+constexpr lang::language_index german = 2;
+
+}  // namespace
+
+version_info::version_info(std::vector<char> data_, const void* block_, std::uint32_t size_)
+    : data(std::move(data_)),
+      block(block_ ? block_ : data.data()),
+      size(size_ ? size_ : static_cast<std::uint32_t>(data.size())) {
+    if (size == 0)
+        return;
+
+    void* answer = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block, L"\\", &answer, &length))
+        return;
+    // A block without a fixed part answers TRUE with length 0 under Wine;
+    // only a whole record with its signature is taken.
+    const auto* const candidate = static_cast<const VS_FIXEDFILEINFO*>(answer);
+    if (candidate && length >= sizeof(VS_FIXEDFILEINFO) && candidate->dwSignature == VS_FFI_SIGNATURE)
+        fixed = candidate;
+
+    if (!VerQueryValueW(block, L"\\VarFileInfo\\Translation", &answer, &length) || !answer)
+        return;
+    // (language, code page) pairs of 16-bit words.
+    const auto* const words = static_cast<const WORD*>(answer);
+    const UINT pair_count = length / (2 * sizeof(WORD));
+    for (UINT i = 0; i < pair_count; ++i) {
+        const WORD language = words[2 * i];
+        const WORD code_page = words[2 * i + 1];
+        if (code_page != utf16_code_page)
+            continue;
+        wchar_t text[9];
+        std::swprintf(text, 9, L"%04hx%04hx", language, code_page);
+        translations.emplace_back(text);
+    }
+}
+
+version_info version_info::of_module() {
+    static const res::resource_view own = res::find_resource(MAKEINTRESOURCEW(1), RT_VERSION, true);
+    return version_info({}, own.data, own.size);
+}
+
+std::wstring version_info::string_value(const wchar_t* name, std::size_t length) const {
+    if (size == 0 || translations.empty())
+        return {};
+    std::wstring path = L"\\StringFileInfo\\" + translations.front() + L"\\";
+    path.append(name, length);
+    void* answer = nullptr;
+    UINT characters = 0;
+    if (!VerQueryValueW(block, path.c_str(), &answer, &characters) || characters == 0 || !answer)
+        return {};
+    const auto* const text = static_cast<const wchar_t*>(answer);
+    // The stored length counts the terminator when there is one.
+    if (text[characters - 1] == L'\0')
+        --characters;
+    return std::wstring(text, characters);
+}
+
+std::wstring version_info::value(const std::wstring& name) const {
+    return string_value(name.data(), name.size());
+}
+
+std::wstring version_info::product_name() const {
+    return value(L"ProductName");
+}
+
+std::wstring version_info::product_version() const {
+    return value(L"ProductVersion");
+}
+
+std::wstring version_info::legal_notice() const {
+    return value(L"LegalCopyright");
+}
+
+std::uint32_t version_info::file_flags() const {
+    return fixed ? fixed->dwFileFlags & fixed->dwFileFlagsMask : 0;
+}
+
+std::wstring version_info::localized_product_name() const {
+    std::wstring name = product_name();
+    const lang::language_index language = lang::settings::instance().index;
+    const product_code family = current_product & family_mask;
+    // Each build's "SpecialBuild" is decided by the first reader that asks;
+    // the process reads only its own block, so later readers agree.
+    if (family == family_dernwick) {
+        static const bool istrane_build = value(L"SpecialBuild") == L"Istrane";
+        if (istrane_build && language == german)
+            boost::algorithm::replace_last(name, L"Dernwick", L"Istrane");
+        else if (language != lang::french)
+            boost::algorithm::replace_last(name, L"Dernwick", L"Elsmoor");
+    } else if (family == family_calvoris) {
+        static const bool jorvane_build = value(L"SpecialBuild") == L"Jorvane";
+        if (jorvane_build && language == german)
+            boost::algorithm::replace_last(name, L"Calvoris", L"Jorvane");
+    }
+    return name;
+}
+
+std::wstring version_info::display_name() const {
+    std::wstring name = localized_product_name();
+    const std::wstring version = product_version();
+    if (!version.empty())
+        name += L" " + version;
+    const std::uint32_t flags = file_flags();
+    const LCID lcid = lang::settings::instance().lcid;
+    if ((flags & VS_FF_PRERELEASE) && PRIMARYLANGID(LANGIDFROMLCID(lcid)) != LANG_FRENCH)
+        boost::algorithm::replace_last(name, L"b\u00eata", L"beta");
+    if (flags & VS_FF_PRIVATEBUILD)
+        name += L" \u2013 Private";
+    if (flags & VS_FF_DEBUG)
+        name += L" \u2013 Debug";
+    return name;
+}
+
+}  // namespace hm

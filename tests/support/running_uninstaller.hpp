@@ -1,0 +1,75 @@
+// The real uninstaller started on an installed demo product, and a user's
+// way through its windows, for the end-to-end tests and the demo.
+#pragma once
+
+#include "support/demo_product.hpp"
+#include "support/program_dialogs.hpp"
+#include "support/process.hpp"
+
+#include <boost/filesystem/path.hpp>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hm_test {
+
+// The controls of the uninstaller's windows, spelt out as the user meets them.
+namespace uninstaller_controls {
+constexpr int keep_private_box = 1000;
+constexpr int status_text = 1001;
+constexpr int wait_text = 1002;
+constexpr int about_name = 1019;
+constexpr int about_legal_notice = 1020;
+constexpr UINT about_command = 16;  // the system-menu item of the main dialog
+}  // namespace uninstaller_controls
+
+// How long the self-removal may take once the uninstaller has ended: its
+// program retries the deletion of the uninstaller for about ten seconds.
+constexpr DWORD self_removal_timeout_ms = 30 * 1000;
+
+class running_uninstaller {
+public:
+    // Starts the product's uninstaller from where it is installed, with the
+    // product's environment and `extra` on top.
+    explicit running_uninstaller(const demo_product& product, rights access = rights::same,
+                                 const environment_overrides& extra = {});
+
+    HWND main_dialog(DWORD timeout_ms = program_dialog_timeout_ms) const;
+    HWND about_box(DWORD timeout_ms = program_dialog_timeout_ms) const;
+    // A message box (not the main dialog) with the button `button_id`.
+    HWND message_box(int button_id, DWORD timeout_ms = program_dialog_timeout_ms) const;
+
+    // The exit code, as a signed number.
+    long wait_for_exit(DWORD timeout_ms = default_timeout_ms);
+
+    const child_process& process() const { return process_; }
+
+private:
+    child_process process_;
+};
+
+// Waits after the uninstaller has ended until its file and folder are gone
+// and no temporary self-removal program ("hm-*.tmp") is left in its
+// temporary folder; false when that has not happened in time.
+bool wait_for_self_removal(const demo_product& product, DWORD timeout_ms = self_removal_timeout_ms);
+
+// The temporary self-removal programs left in the uninstaller's temporary folder.
+std::vector<boost::filesystem::path> self_removal_leftovers(const demo_product& product);
+
+struct click_through_result {
+    long exit_code = 0;
+    std::wstring caption;  // of the main dialog, as shown
+    std::wstring question; // of the confirmation box
+    bool self_removed = false;
+};
+
+// The whole uninstall as a user clicks through it: the main dialog (its
+// picture saved when `picture` is given), the check box as asked, OK, Yes,
+// the end of the uninstaller and of its self-removal.
+click_through_result click_through(const demo_product& product, bool keep_private,
+                                   const std::optional<boost::filesystem::path>& picture = std::nullopt);
+
+}  // namespace hm_test

@@ -1,0 +1,306 @@
+// The self-removal program's steps, each driven on its own: the patient
+// deletion and removal, taking the record, the folder climb, and the ways in
+// which handing its own file to the command processor can fail.
+
+#include "uninstall/self_remover/delete_self.hpp"
+#include "uninstall/self_remover/handshake.hpp"
+#include "uninstall/self_remover/removal.hpp"
+#include "uninstall/self_remover/retry.hpp"
+
+#include "support/files.hpp"
+#include "support/handle.hpp"
+#include "support/record.hpp"
+#include "support/temp_dir.hpp"
+
+#include <windows.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+namespace sr = uninstall::self_remover;
+
+// Counts the pauses between tries instead of sleeping, and lets a case
+// change the world after a given pause.
+struct pauses {
+    static inline std::vector<DWORD> taken;
+    static inline int act_after = -1;
+    static inline std::function<void()> action;
+
+    static void record(DWORD milliseconds) {
+        taken.push_back(milliseconds);
+        if (static_cast<int>(taken.size()) == act_after && action)
+            action();
+    }
+};
+
+class counted_pauses : public testing::Test {
+protected:
+    counted_pauses() {
+        pauses::taken.clear();
+        pauses::act_after = -1;
+        pauses::action = nullptr;
+        sr::set_wait_for_testing(&pauses::record);
+    }
+    ~counted_pauses() override {
+        sr::set_wait_for_testing(nullptr);
+        pauses::action = nullptr;
+    }
+
+    // Every pause is the one interval; answers how many there were.
+    std::size_t pauses_taken() const {
+        for (const DWORD p : pauses::taken)
+            EXPECT_EQ(p, sr::retry_interval_ms);
+        return pauses::taken.size();
+    }
+
+    hm_test::temp_dir dir;
+};
+
+hm_test::unique_handle open_without_delete_sharing(const fs::path& path) {
+    hm_test::unique_handle h(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE)
+        *h.out() = nullptr;
+    return h;
+}
+
+using file_retry = counted_pauses;
+
+TEST_F(file_retry, tries_while_the_file_is_held_and_stops_at_once_when_it_cannot_help) {
+    enum class state { plain, read_only, held, held_then_released, missing, missing_folder };
+    const struct {
+        const char* name;
+        state setup;
+        bool deleted;
+        std::size_t pauses;
+    } cases[] = {
+        {"plain", state::plain, true, 0},
+        {"read-only", state::read_only, true, 0},
+        {"held throughout", state::held, false, sr::file_delete_attempts - 1},
+        {"released after three pauses", state::held_then_released, true, 3},
+        {"already gone", state::missing, false, 0},
+        {"folder gone", state::missing_folder, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pauses::taken.clear();
+        const fs::path file = c.setup == state::missing_folder ? dir / "gone" / "u.exe" : dir / "u.exe";
+        if (c.setup != state::missing && c.setup != state::missing_folder)
+            hm_test::write_file(file, "MZ");
+        if (c.setup == state::read_only) {
+            ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        std::optional<hm_test::unique_handle> holder;
+        if (c.setup == state::held || c.setup == state::held_then_released) {
+            holder = open_without_delete_sharing(file);
+            ASSERT_TRUE(*holder);
+        }
+        pauses::act_after = c.setup == state::held_then_released ? 3 : -1;
+        pauses::action = [&holder] { holder.reset(); };
+
+        EXPECT_EQ(sr::delete_file_with_retry(file.c_str()), c.deleted);
+
+        EXPECT_EQ(pauses_taken(), c.pauses);
+        EXPECT_EQ(fs::exists(file), !c.deleted && c.setup != state::missing && c.setup != state::missing_folder);
+        holder.reset();
+        boost::system::error_code ignored;
+        fs::remove(file, ignored);
+    }
+}
+
+using folder_retry = counted_pauses;
+
+TEST_F(folder_retry, tries_while_the_folder_is_not_empty) {
+    const struct {
+        const char* name;
+        bool occupied;
+        int emptied_after;  // -1: never
+        bool removed;
+        std::size_t pauses;
+    } cases[] = {
+        {"empty", false, -1, true, 0},
+        {"never emptied", true, -1, false, sr::folder_remove_attempts - 1},
+        {"emptied after two pauses", true, 2, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pauses::taken.clear();
+        const fs::path folder = dir / "U";
+        fs::create_directories(folder);
+        if (c.occupied)
+            hm_test::write_file(folder / "left.txt", "x");
+        pauses::act_after = c.emptied_after;
+        pauses::action = [&folder] { fs::remove(folder / "left.txt"); };
+
+        EXPECT_EQ(sr::remove_folder_with_retry(folder.c_str()), c.removed);
+
+        EXPECT_EQ(pauses_taken(), c.pauses);
+        EXPECT_EQ(fs::exists(folder), !c.removed);
+        fs::remove_all(folder);
+    }
+    pauses::taken.clear();
+    EXPECT_FALSE(sr::remove_folder_with_retry((dir / "never-made").c_str()));
+    EXPECT_EQ(pauses_taken(), 0u) << "a missing folder cannot appear by waiting";
+}
+
+// The record as a sender would publish it, in a mapping of this process.
+class published_record {
+public:
+    published_record(const std::wstring& name, const void* bytes, std::size_t size)
+        : mapping_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(uninstall::self_removal_record), name.c_str())) {
+        if (!mapping_)
+            throw std::runtime_error("CreateFileMappingW failed");
+        void* view = MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, 0);
+        if (!view)
+            throw std::runtime_error("MapViewOfFile failed");
+        std::memcpy(view, bytes, size);
+        UnmapViewOfFile(view);
+    }
+
+private:
+    hm_test::unique_handle mapping_;
+};
+
+TEST(take_record, copies_the_record_and_terminates_a_path_that_fills_the_field) {
+    uninstall::self_removal_record sent{};
+    sent.process = 0x1234;
+    for (wchar_t& unit : sent.exe_path)
+        unit = L'x';
+    sent.dir_levels = -1;
+    const std::wstring name = L"hm-test.take_record." + std::to_wstring(GetCurrentProcessId());
+    const published_record published(name, &sent, sizeof sent);
+
+    uninstall::self_removal_record copy{};
+    ASSERT_TRUE(sr::take_record(name.c_str(), copy));
+
+    EXPECT_EQ(copy.process, 0x1234);
+    EXPECT_EQ(copy.dir_levels, -1);
+    EXPECT_EQ(copy.exe_path[uninstall::self_removal_record::path_capacity - 1], L'\0');
+    EXPECT_EQ(std::wstring(copy.exe_path), std::wstring(uninstall::self_removal_record::path_capacity - 1, L'x'));
+}
+
+TEST(take_record, finds_nothing_under_a_name_without_a_mapping) {
+    uninstall::self_removal_record copy{};
+    copy.dir_levels = 7;
+    for (const wchar_t* name : {L"hm-test.no-such-mapping", L""}) {
+        EXPECT_FALSE(sr::take_record(name, copy)) << "name: \"" << hm_test::utf8(name) << '"';
+        EXPECT_EQ(copy.dir_levels, 7) << "the record was touched";
+    }
+}
+
+TEST(self_removal_record, a_negative_handle_value_reads_back_sign_extended) {
+    uninstall::self_removal_record record{};
+    const HANDLE pseudo = GetCurrentProcess();  // (HANDLE)-1
+    record.set_process_handle(pseudo);
+    EXPECT_EQ(record.process, -1);
+    EXPECT_EQ(record.process_handle(), pseudo);
+    record.set_process_handle(reinterpret_cast<HANDLE>(0x7FFC));
+    EXPECT_EQ(record.process_handle(), reinterpret_cast<HANDLE>(0x7FFC));
+}
+
+// The uninstaller's file lies in a\b\c\d; "a" also holds a file of someone
+// else, so a climb without limit stops there.
+TEST(remove_folder_levels, removes_as_many_empty_levels_as_counted) {
+    const struct {
+        std::int32_t levels;
+        std::vector<const char*> gone;
+        std::vector<const char*> kept;
+        const char* last_reached;  // relative to the tree; null: the file itself
+    } cases[] = {
+        {0, {}, {"a/b/c/d"}, nullptr},
+        {1, {"a/b/c/d"}, {"a/b/c"}, "a/b/c/d"},
+        {2, {"a/b/c/d", "a/b/c"}, {"a/b"}, "a/b/c"},
+        {-1, {"a/b/c/d", "a/b/c", "a/b"}, {"a", "a/other.txt"}, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dir_levels " + std::to_string(c.levels));
+        const hm_test::temp_dir dir;
+        fs::create_directories(dir / "a/b/c/d");
+        hm_test::write_file(dir / "a/other.txt", "not ours");
+        // With the system's separators, as the uninstaller's own path has them.
+        const fs::path uninstaller = (dir / "a/b/c/d/uninstall.exe").make_preferred();
+
+        uninstall::self_removal_record record{};
+        uninstaller.wstring().copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
+        record.dir_levels = c.levels;
+        sr::remove_folder_levels(record);
+
+        for (const char* g : c.gone)
+            EXPECT_FALSE(fs::exists(dir / g)) << g;
+        for (const char* k : c.kept)
+            EXPECT_TRUE(fs::exists(dir / k)) << k;
+        const fs::path reached = c.last_reached ? (dir / c.last_reached).make_preferred() : uninstaller;
+        EXPECT_EQ(fs::path(record.exe_path), reached);
+    }
+}
+
+TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_before_deleting) {
+    const hm_test::temp_dir dir;
+    const fs::path file = dir / "uninstall.exe";
+    hm_test::write_file(file, "MZ");
+    // A process that has ended: the inherited handle of a finished uninstaller.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    wchar_t command[] = L"cmd.exe /c exit 0";
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    CloseHandle(started.hThread);
+
+    uninstall::self_removal_record record{};
+    record.set_process_handle(started.hProcess);
+    file.wstring().copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
+    sr::delete_uninstaller_file(record);
+
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, 0), WAIT_FAILED) << "the inherited handle was not closed";
+}
+
+// COMSPEC set for one scope, or removed with a null value.
+class scoped_comspec {
+public:
+    explicit scoped_comspec(const wchar_t* value) {
+        wchar_t buffer[MAX_PATH];
+        const DWORD n = GetEnvironmentVariableW(L"COMSPEC", buffer, MAX_PATH);
+        if (n > 0 && n < MAX_PATH)
+            saved_ = std::wstring(buffer, n);
+        SetEnvironmentVariableW(L"COMSPEC", value);
+    }
+    ~scoped_comspec() { SetEnvironmentVariableW(L"COMSPEC", saved_ ? saved_->c_str() : nullptr); }
+
+private:
+    std::optional<std::wstring> saved_;
+};
+
+TEST(delete_self, fails_and_keeps_the_normal_priority_without_a_startable_command_processor) {
+    const hm_test::temp_dir dir;
+    hm_test::write_file(dir / "not a program.exe", "this is text");
+    const std::wstring not_a_program = (dir / "not a program.exe").wstring();
+    const std::wstring missing = (dir / "missing.exe").wstring();
+    const struct {
+        const char* name;
+        const wchar_t* comspec;
+    } cases[] = {
+        {"unset", nullptr},
+        {"names no file", missing.c_str()},
+        {"names a file that is no program", not_a_program.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scoped_comspec comspec(c.comspec);
+        EXPECT_FALSE(sr::delete_self());
+        EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "uninstall/string_id.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using uninstall::string_id;
+
+// Every id of the table, in the order of language_case::texts.
+const std::array<string_id, 12> text_ids{1000, 1001, 1002, 1003, 1004, 1100, 1101, 1102, 1103, 1104, 1105, 1109};
+
+struct language_case {
+    const char* name;
+    int index;  // the language index
+    LANGID langid;     // the language the blocks are stored under
+    int block_offset;  // added to the French id
+    // By text_ids, as stored and read; none for a language that is not
+    // translated.
+    std::vector<const wchar_t*> texts;
+    // The entries that an untranslated language stores a text of its own
+    // for, which no one reads; all its others are "#".
+    std::vector<string_id> own_entries;
+};
+
+void PrintTo(const language_case& c, std::ostream* out) { *out << c.name; }
+
+const language_case languages[] = {
+    {"French", 0, 0x040C, 0, {
+      L"Désinstalleur",
+      L"OK",
+      L"Annuler",
+      L"À propos de '%1%'",
+      L"Désinstaller",
+      L"Vous devez disposer de privilèges d'administrateur sur cet ordinateur pour pouvoir effectuer la désinstallation.",
+      L"Vous devez fermer '%1%' avant de poursuivre la désinstallation.",
+      L"Désinstallation de '%1%'.",
+      L"Conserver les paramètres personnels",
+      L"Désinstallation en cours. Veuillez patientez...",
+      L"Êtes-vous sûr de vouloir supprimer %1% de votre ordinateur ?",
+      L"Une erreur inconnue s'est produite."}},
+    {"English", 1, 0x0409, 1000, {
+      L"Uninstaller",
+      L"OK",
+      L"Cancel",
+      L"About '%1%'",
+      L"Uninstall",
+      L"You should have Administrator Rights in order to proceed to Uninstallation.",
+      L"You should close '%1%' before continuing Uninstallation.",
+      L"'%1%' Uninstallation.",
+      L"Keep private Parameters.",
+      L"Uninstalling. Please wait...",
+      L"Do you confirm %1% Uninstallation?",
+      L"An unknown error has occurred."}},
+    {"German", 2, 0x0407, 2000, {
+      L"Deinstallierer",
+      L"OK",
+      L"Abbrechen",
+      L"Info über '%1%'",
+      L"Deinstallieren",
+      L"Sie benötigen Administratoren Rechte, um fortzufahren.",
+      L"Sie müssen '%1%' schliessen, um fortfahren zu können.",
+      L"'%1%' Deinstallation.",
+      L"Behalte persönliche Einstellungen.",
+      L"Deinstallation läuft. Bitte etwas Geduld...",
+      L"Wollen Sie %1% wirklich von Ihrem PC entfernen ?",
+      L"Ein unerwarteter Fehler ist aufgetreten."}},
+    {"Spanish", 3, 0x0C0A, 3000, {
+      L"Desinstalar",
+      L"Aceptar",
+      L"Cancelar",
+      L"Acerca de '%1%'",
+      L"Desinstalar",
+      L"Para poder desinstalar, debe tener privilegios de Administrador.",
+      L"Debe cerrar '%1%' Antes de proseguir la desinstalación.",
+      L"Desinstalación de '%1%'.",
+      L"Mantener los parámetros personales.",
+      L"Desinstalación en curso. Por favor, espere...",
+      L"Confirma la desinstalación de '%1%' en su PC ?",
+      L"Se encontró un error desconocido."}},
+    {"Portuguese", 4, 0x0816, 4000, {
+      L"Desinstalar",
+      L"OK",
+      L"Cancelar",
+      L"Acerca de '%1%'",
+      L"Desinstalar",
+      L"Para desinstalar o Software deve ter Direitos de Administrador sobre o PC.",
+      L"Deve fechar '%1%' antes de continuar coma desisntalação.",
+      L"Desinstalação de '%1%'.",
+      L"Não suprimir os parâmetros pessoais.",
+      L"Desisntalação em curso. Queira aguardar...",
+      L"Tem a certeza de querer suprimir %1% do seu PC ?",
+      L"Ocorreu um erro desconhecido."}},
+    {"Dutch", 5, 0x0413, 6000, {}, {1000, 1001, 1002, 1003}},
+    {"Danish", 6, 0x0406, 7000, {}, {1000, 1001, 1002, 1003}},
+    {"Turkish", 7, 0x041F, 8000, {
+      L"Kaldır",
+      L"Tamam",
+      L"İptal",
+      L"'%1%' Hakkında",
+      L"Kaldır",
+      L"Kaldırma işlemine devam edebilmek için Admin Yetkilerine sahip olmanız gerekir.",
+      L"Kaldırma işlemine devam edebilmek için ‘%1%’ kapatmalısınız.",
+      L"Kaldırılıyor ‘%1%’.",
+      L"Kişisel Parametreleri sakla.",
+      L"Kadırılıyor. Lütfen bekleyin.",
+      L"‘%1%’ kaldırma işlemini onaylıyor musunuz ?",
+      L"Bilinmeyen bir hata oluştu."}},
+    {"Bulgarian", 8, 0x0402, 10000, {}, {}},
+    {"Romanian", 9, 0x0418, 11000, {
+      L"Dezinstaleaza",
+      L"OK",
+      L"Anuleaza",
+      L"Despre '%1%'",
+      L"Dezinstaleaza",
+      L"Trebuie sa aveti drepturi de Administrator pentru a efectua dezinstalarea.",
+      L"Trebuie sa inchideti '%1%' pentru a continua dezinstalarea.",
+      L"Dezinstalare '%1%'.",
+      L"Pastreaza datele private",
+      L"Dezinstalare in derulare. Asteptati...",
+      L"Confirmati dezinstalarea %1% ?",
+      L"O eroare necunoscuta s-a produs."}},
+    {"Chinese", 10, 0x0804, 9000, {}, {}},
+    {"Italian", 11, 0x0410, 5000, {
+      L"Disinstallazione",
+      L"OK",
+      L"Annulla",
+      L"Informazioni su '%1%'",
+      L"Disinstalla",
+      L"Devi avere i diritti di Amministratore per poter disinstallare il Software.",
+      L"Devi chiudere '%1%' per continuare la disinstallazione.",
+      L"Disinstallazione di '%1%'.",
+      L"Mantieni i parametri personalizzati",
+      L"Stò disinstallando. Attendere prego...",
+      L"Confermi la disinstallazione di '%1%' ?",
+      L"Errore sconosciuto."}},
+    {"Czech", 12, 0x0405, 12000, {}, {1001, 1002, 1003}},
+    {"Norwegian", 13, 0x0414, 13000, {}, {1001, 1002, 1003}},
+    {"Greek", 14, 0x0408, 14000, {}, {}},
+    {"Polish", 15, 0x0415, 15000, {}, {}},
+    {"Hebrew", 16, 0x040D, 16000, {}, {1001, 1002, 1003}},
+    {"Vietnamese", 17, 0x042A, 17000, {}, {}},
+    {"Japanese", 18, 0x0411, 18000, {}, {}},
+    {"Hungarian", 19, 0x040E, 19000, {}, {}},
+};
+
+BOOL CALLBACK add_language(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found)
+{
+    reinterpret_cast<std::vector<LANGID>*>(found)->push_back(language);
+    return TRUE;
+}
+
+// Every language that string block `block` of this program is stored under.
+std::vector<LANGID> block_languages(WORD block)
+{
+    std::vector<LANGID> found;
+    EnumResourceLanguagesW(GetModuleHandleW(nullptr), RT_STRING, MAKEINTRESOURCEW(block), add_language,
+                           reinterpret_cast<LONG_PTR>(&found));
+    return found;
+}
+
+// The text stored under `id`, as the system's own loader finds it.
+std::wstring stored_text(UINT id)
+{
+    const wchar_t* text = nullptr;
+    auto length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 ? std::wstring(text, length) : std::wstring{};
+}
+
+class string_table : public testing::TestWithParam<language_case> {};
+
+TEST_P(string_table, stores_every_id_in_a_block_of_the_language_alone) {
+    const auto& c = GetParam();
+    for (auto id : text_ids) {
+        auto block = static_cast<WORD>((id + c.block_offset) / 16 + 1);
+        EXPECT_EQ(block_languages(block), std::vector<LANGID>{c.langid}) << "id " << id + c.block_offset;
+    }
+}
+
+TEST_P(string_table, stores_the_texts_of_the_language_and_hash_for_the_untranslated) {
+    const auto& c = GetParam();
+    for (std::size_t i = 0; i < text_ids.size(); ++i) {
+        auto id = text_ids[i];
+        auto text = stored_text(id + c.block_offset);
+        if (!c.texts.empty()) {
+            EXPECT_EQ(text, c.texts[i]) << "id " << id + c.block_offset;
+        } else if (std::find(c.own_entries.begin(), c.own_entries.end(), id) != c.own_entries.end()) {
+            EXPECT_NE(text, L"#") << "id " << id + c.block_offset;
+            EXPECT_FALSE(text.empty()) << "id " << id + c.block_offset;
+        } else {
+            EXPECT_EQ(text, L"#") << "id " << id + c.block_offset;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(every_language, string_table, testing::ValuesIn(languages),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+}  // namespace
