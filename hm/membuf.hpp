@@ -35,7 +35,7 @@ public:
     // must not carry state of its own.
     static_assert(std::allocator_traits<Alloc>::is_always_equal::value, "a stateless allocator");
 
-    // A writable membuf with app and without out could never append; app is dropped then.
+    // app means nothing to a membuf that never writes, and is dropped without out.
     explicit basic_membuf(std::ios_base::openmode mode_)
         : mode((mode_ & std::ios_base::out) ? mode_ : mode_ & ~std::ios_base::app) {
         set_buffer(nullptr, 0);

@@ -56,6 +56,31 @@ version_info::version_info(std::vector<char> data_, const void* block_, std::uin
     }
 }
 
+// std::vector's move hands its storage over, so the pointers into an owned
+// block stay valid in the destination.
+version_info::version_info(version_info&& other) noexcept
+    : data(std::move(other.data)),
+      block(std::exchange(other.block, nullptr)),
+      size(std::exchange(other.size, 0)),
+      fixed(std::exchange(other.fixed, nullptr)),
+      translations(std::move(other.translations)) {
+    other.data.clear();
+    other.translations.clear();
+}
+
+version_info& version_info::operator=(version_info&& other) noexcept {
+    if (&other != this) {
+        data = std::move(other.data);
+        block = std::exchange(other.block, nullptr);
+        size = std::exchange(other.size, 0);
+        fixed = std::exchange(other.fixed, nullptr);
+        translations = std::move(other.translations);
+        other.data.clear();
+        other.translations.clear();
+    }
+    return *this;
+}
+
 version_info version_info::of_module() {
     static const res::resource_view own = res::find_resource(MAKEINTRESOURCEW(1), RT_VERSION, true);
     return version_info({}, own.data, own.size);

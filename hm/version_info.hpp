@@ -21,11 +21,12 @@ public:
     version_info(std::vector<char> data, const void* block, std::uint32_t size);
 
     // The block and its parsed pointers belong together; a copy would point
-    // into the original's bytes. Moving keeps the owned bytes where they are.
+    // into the original's bytes. Moving hands the owned bytes over where they
+    // are and leaves the source an empty reader.
     version_info(const version_info&) = delete;
     version_info& operator=(const version_info&) = delete;
-    version_info(version_info&&) = default;
-    version_info& operator=(version_info&&) = default;
+    version_info(version_info&& other) noexcept;
+    version_info& operator=(version_info&& other) noexcept;
 
     // The executable's own version resource (name 1), looked up once per process.
     static version_info of_module();

@@ -239,9 +239,16 @@ TEST_F(version_info, a_reader_moves_with_its_own_copy_of_the_block) {
         hand_made_block(fixed_part(VS_FFI_SIGNATURE, VS_FF_DEBUG, VS_FFI_FILEFLAGSMASK), sizeof(VS_FIXEDFILEINFO),
                         hand_made_strings),
         nullptr, 0);
-    const hm::version_info moved(std::move(original));
+    hm::version_info moved(std::move(original));
     EXPECT_EQ(moved.product_name(), L"Hand made");
     EXPECT_EQ(moved.file_flags(), static_cast<std::uint32_t>(VS_FF_DEBUG));
+    EXPECT_EQ(original.product_name(), L"");
+    EXPECT_EQ(original.file_flags(), 0u);
+
+    hm::version_info assigned({}, nullptr, 0);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.product_name(), L"Hand made");
+    EXPECT_EQ(moved.display_name(), L"");
 }
 
 // The product families with names of their own decide once per process, so

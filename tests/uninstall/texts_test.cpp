@@ -1,4 +1,5 @@
-#include "uninstall/string_id.hpp"
+#include "hm/lang/settings.hpp"
+#include "uninstall/texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using hm::lang::language_index;
 using uninstall::string_id;
 
 // Every id of the table, in the order of language_case::texts.
@@ -19,7 +21,7 @@ const std::array<string_id, 12> text_ids{1000, 1001, 1002, 1003, 1004, 1100, 110
 
 struct language_case {
     const char* name;
-    int index;  // the language index
+    language_index index;
     LANGID langid;     // the language the blocks are stored under
     int block_offset;  // added to the French id
     // By text_ids, as stored and read; none for a language that is not
@@ -151,6 +153,17 @@ const language_case languages[] = {
     {"Hungarian", 19, 0x040E, 19000, {}, {}},
 };
 
+const language_case& english_case() { return languages[1]; }
+
+// Makes a language current for one test and French again afterwards.
+class current_language {
+public:
+    explicit current_language(language_index index) { hm::lang::set_language(index); }
+    current_language(const current_language&) = delete;
+    current_language& operator=(const current_language&) = delete;
+    ~current_language() { hm::lang::set_language(hm::lang::french); }
+};
+
 BOOL CALLBACK add_language(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found)
 {
     reinterpret_cast<std::vector<LANGID>*>(found)->push_back(language);
@@ -200,7 +213,100 @@ TEST_P(string_table, stores_the_texts_of_the_language_and_hash_for_the_untransla
     }
 }
 
+TEST_P(string_table, reads_the_languages_own_texts_or_english_throughout) {
+    const auto& c = GetParam();
+    const auto& expected = c.texts.empty() ? english_case().texts : c.texts;
+    current_language language(c.index);
+    EXPECT_EQ(uninstall::is_translated(c.index), !c.texts.empty());
+    for (std::size_t i = 0; i < text_ids.size(); ++i)
+        EXPECT_EQ(uninstall::localized_string(text_ids[i]), expected[i]) << "id " << text_ids[i];
+}
+
+TEST_P(string_table, captions_add_an_en_dash_and_the_product_with_its_version) {
+    const auto& c = GetParam();
+    const auto& expected = c.texts.empty() ? english_case().texts : c.texts;
+    current_language language(c.index);
+    EXPECT_EQ(uninstall::window_caption(false), expected[0]);
+    EXPECT_EQ(uninstall::window_caption(true), std::wstring{expected[0]} + L" \u2013 Brelvane 7.07");
+}
+
 INSTANTIATE_TEST_SUITE_P(every_language, string_table, testing::ValuesIn(languages),
                          [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(is_translated, nothing_outside_the_twenty_languages) {
+    for (language_index index : {-1, 20, 31})
+        EXPECT_FALSE(uninstall::is_translated(index)) << index;
+}
+
+// Entries of texts_test.rc: French 1040 to 1042 "texte français"; English
+// 2040 "#", 2041 "English text"; German 3040 and 3041 "#"; nothing else.
+struct fallback_case {
+    const char* name;
+    language_index language;
+    string_id id;
+    const wchar_t* expected;
+};
+
+void PrintTo(const fallback_case& c, std::ostream* out) { *out << c.name; }
+
+class untranslated_entry : public testing::TestWithParam<fallback_case> {};
+
+TEST_P(untranslated_entry, falls_back_to_english_then_french) {
+    const auto& c = GetParam();
+    current_language language(c.language);
+    EXPECT_EQ(uninstall::localized_string(c.id), c.expected);
+}
+
+const fallback_case fallback_cases[] = {
+    // German is 2, Danish (untranslated) 6.
+    {"german_hash_reads_english", 2, 1041, L"English text"},
+    {"german_and_english_hash_read_french", 2, 1040, L"texte français"},
+    {"english_hash_reads_french", 1, 1040, L"texte français"},
+    {"an_untranslated_language_takes_the_same_road", 6, 1040, L"texte français"},
+    // Only "#" falls back: a missing string is empty.
+    {"a_missing_german_entry_is_empty", 2, 1042, L""},
+    {"a_missing_id_is_empty", 0, 1050, L""},
+};
+
+INSTANTIATE_TEST_SUITE_P(fixture_table, untranslated_entry, testing::ValuesIn(fallback_cases),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+struct format_case {
+    const char* name;
+    const wchar_t* format;
+    const wchar_t* argument;
+    const wchar_t* expected;
+};
+
+void PrintTo(const format_case& c, std::ostream* out) { *out << c.name; }
+
+class format_text : public testing::TestWithParam<format_case> {};
+
+TEST_P(format_text, fills_the_placeholder) {
+    const auto& c = GetParam();
+    EXPECT_EQ(uninstall::format_text(c.argument, c.format), c.expected);
+}
+
+const format_case format_cases[] = {
+    {"placeholder_in_the_middle", L"Do you confirm %1% Uninstallation?", L"Brelvane",
+     L"Do you confirm Brelvane Uninstallation?"},
+    {"placeholder_at_the_start", L"'%1%' Uninstallation.", L"Brelvane 7.07", L"'Brelvane 7.07' Uninstallation."},
+    {"placeholder_alone", L"%1%", L"x", L"x"},
+    {"no_placeholder_keeps_the_text", L"Keep private Parameters.", L"Brelvane", L"Keep private Parameters."},
+    {"empty_text", L"", L"Brelvane", L""},
+    {"the_argument_is_not_formatted_again", L"'%1%'", L"50% %1%", L"'50% %1%'"},
+    {"a_doubled_percent_is_one", L"100%% %1%", L"x", L"100% x"},
+    {"non_latin_text", L"\u2018%1%\u2019 kaldırma", L"Brelvane", L"\u2018Brelvane\u2019 kaldırma"},
+};
+
+INSTANTIATE_TEST_SUITE_P(texts, format_text, testing::ValuesIn(format_cases),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(format_text_of_the_table, fills_the_confirmation_of_the_current_language) {
+    current_language language(hm::lang::english);
+    EXPECT_EQ(uninstall::format_text(uninstall::product_display_name(true),
+                                     uninstall::localized_string(uninstall::text::confirm_uninstall)),
+              L"Do you confirm Brelvane Uninstallation?");
+}
 
 }  // namespace

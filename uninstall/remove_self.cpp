@@ -1,0 +1,147 @@
+#include "uninstall/uninstaller.hpp"
+
+#include "hm/bzip2.hpp"
+#include "hm/error.hpp"
+#include "hm/fs/module_path.hpp"
+#include "hm/fs/temp_path.hpp"
+#include "hm/res/resource.hpp"
+#include "uninstall/scoped_handle.hpp"
+#include "uninstall/self_removal_record.hpp"
+#include "uninstall/temp_program.hpp"
+
+#include <windows.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace uninstall {
+namespace {
+
+const wchar_t* const program_resource_type = MAKEINTRESOURCEW(260);
+const wchar_t* const program_resource_name = MAKEINTRESOURCEW(131);
+const wchar_t temp_name_model[] = L"hm-%%%%%.tmp";
+
+// Numbered, so that several uninstallers can publish their records at once;
+// local names, since the two programs run in one session.
+const wchar_t mapping_name_prefix[] = L"HmUninstallFileMappingObject";
+constexpr int mapping_numbers = 10000;
+
+// One name for all: uninstallers that end at the same time take turns.
+const wchar_t release_event_name[] = L"HmDelExeEvent";
+constexpr DWORD event_poll_interval_ms = 100;
+
+// The self-removal program, unpacked and written to a held temporary file;
+// nothing when anything on the way fails (a missing resource included).
+std::optional<temp_program> write_program() {
+    try {
+        hm::imemstream resource = hm::res::resource_stream(program_resource_type, program_resource_name);
+        const auto packed = resource.rdbuf()->view();
+        if (packed.size == 0)
+            hm::throw_logic_error();
+        hm::memstream unpacked = hm::bzip2_decompress(packed.data, packed.size);
+        const auto program = unpacked.rdbuf()->view();
+        return std::optional<temp_program>(std::in_place, program.data, program.size,
+                                           [] { return hm::fs::unique_temp_path(temp_name_model); });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// False when the own path does not fit: a path cut short would name another
+// file, which the self-removal program would then delete.
+bool fill_record(self_removal_record& record, std::int32_t dir_levels) {
+    const std::wstring own_path = hm::fs::module_path().wstring();
+    if (own_path.size() >= self_removal_record::path_capacity)
+        return false;
+    own_path.copy(record.exe_path, own_path.size());
+    record.dir_levels = dir_levels;
+    // Inherited by the self-removal program under the same value, so that
+    // it can wait for this process to end. Released by that end.
+    const HANDLE self = OpenProcess(PROCESS_ALL_ACCESS, TRUE, GetCurrentProcessId());
+    if (!self)
+        return false;
+    record.set_process_handle(self);
+    return true;
+}
+
+// The record under the first free name; the mapping lives while the handle
+// does. An empty handle when no name is free or the mapping fails.
+scoped_handle publish(const self_removal_record& record, std::wstring& name) {
+    for (int number = 0; number < mapping_numbers; ++number) {
+        name = mapping_name_prefix + std::to_wstring(number);
+        if (scoped_handle in_use{OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str())})
+            continue;
+        // Another uninstaller may take the name between the look and the
+        // creation; then this one gives up rather than share its mapping.
+        scoped_handle mapping(
+            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof record, name.c_str()));
+        if (!mapping || GetLastError() == ERROR_ALREADY_EXISTS)
+            return {};
+        void* const view = MapViewOfFile(mapping.handle(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
+        if (!view)
+            return {};
+        std::memcpy(view, &record, sizeof record);
+        FlushViewOfFile(view, 0);
+        UnmapViewOfFile(view);
+        return mapping;
+    }
+    return {};
+}
+
+// The event, once no other process holds one of that name: another
+// uninstaller's self-removal program may be taking over right now.
+scoped_handle create_release_event() {
+    for (;;) {
+        scoped_handle event(CreateEventW(nullptr, TRUE, FALSE, release_event_name));
+        if (!event || GetLastError() != ERROR_ALREADY_EXISTS)
+            return event;
+        event.reset();
+        Sleep(event_poll_interval_ms);
+    }
+}
+
+}  // namespace
+
+bool uninstaller::remove_self() {
+    std::optional<temp_program> program = write_program();
+    if (!program)
+        return false;
+
+    self_removal_record record{};
+    if (!fill_record(record, dir_levels))
+        return false;
+
+    std::wstring mapping_name;
+    const scoped_handle mapping = publish(record, mapping_name);
+    if (!mapping)
+        return false;
+
+    const scoped_handle event = create_release_event();
+    if (!event)
+        return false;
+
+    std::wstring command_line = L"\"" + program->path().wstring() + L"\" " + mapping_name;
+    const std::wstring folder = program->path().parent_path().wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    // Inheriting handles passes on the one inheritable handle that this
+    // process holds: its own, named in the record.
+    const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
+                                   nullptr, folder.c_str(), &startup, &started);
+    program->release();
+    if (!ok)
+        return false;
+    CloseHandle(started.hThread);
+    const scoped_handle self_remover(started.hProcess);
+
+    // A program that ends without setting the event (it failed to take over)
+    // must not leave this process waiting for ever. The event comes first:
+    // when both are signalled, the wait answers the lower index.
+    const HANDLE awaited[] = {event.handle(), self_remover.handle()};
+    return WaitForMultipleObjects(2, awaited, FALSE, INFINITE) == WAIT_OBJECT_0;
+}
+
+}  // namespace uninstall
