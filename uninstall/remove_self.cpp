@@ -127,8 +127,8 @@ bool uninstaller::remove_self() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    // Inheriting handles passes on the one inheritable handle that this
-    // process holds: its own, named in the record.
+    // Inheritance is for the record's process handle, the only handle that
+    // this program makes inheritable.
     const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
                                    nullptr, folder.c_str(), &startup, &started);
     program->release();

@@ -180,6 +180,30 @@ TEST_F(self_removal, takes_the_next_free_mapping_and_waits_for_the_event) {
     EXPECT_EQ(found["dir_levels"], "-1");
 }
 
+// The longest own path that the record can carry arrives whole, with the
+// field's last unit still the terminator.
+TEST_F(self_removal, hands_on_an_own_path_that_fills_the_field) {
+    const std::size_t longest = uninstall::self_removal_record::path_capacity - 1;
+    const std::wstring base = dir.path().wstring() + L"\\";
+    const std::wstring file_name = L"uninstall.exe";
+    ASSERT_LT(base.size() + file_name.size() + 1, longest);
+    const fs::path folder = base + std::wstring(longest - base.size() - file_name.size() - 1, L'f');
+    const fs::path host = folder / file_name;
+    ASSERT_EQ(host.wstring().size(), longest);
+    fs::create_directories(folder);
+    fs::copy_file(hm_test::helper_program("self_removal_probe_host.exe"), host);
+    const fs::path record_file = dir / "probe.txt";
+    const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
+
+    hm_test::child_process uninstaller(host, L"0");
+    EXPECT_EQ(uninstaller.wait(), 1u);
+
+    hm_test::record found = probe_findings(record_file, temp);
+    EXPECT_EQ(found["exe_path"], hm_test::utf8(host.wstring()));
+    EXPECT_EQ(found["exe_path_terminated"], "1");
+    EXPECT_EQ(found["dir_levels"], "0");
+}
+
 // A self-removal program that ends without taking over must not leave the
 // uninstaller waiting for ever.
 TEST_F(self_removal, fails_when_the_program_ends_without_setting_the_event) {
