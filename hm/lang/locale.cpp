@@ -37,10 +37,14 @@ std::string locale_name(language_index index) {
 }
 
 std::locale make_locale(language_index index) {
+    return make_locale(locale_name(index));
+}
+
+std::locale make_locale(const std::string& name) {
     const std::locale base;
-    for (const std::string& name : {locale_name(index), std::string()}) {
+    for (const std::string& candidate : {name, std::string()}) {
         try {
-            return std::locale(base, name.c_str(), text_categories);
+            return std::locale(base, candidate.c_str(), text_categories);
         } catch (const std::exception&) {
         }
     }
@@ -48,17 +52,22 @@ std::locale make_locale(language_index index) {
 }
 
 void apply_locale(language_index index) {
-    std::locale::global(std::locale(std::locale(), make_locale(index), text_categories));
-    std::setlocale(LC_ALL, "C");
+    std::string name;
     try {
-        const std::string name = locale_name(index);
-        for (const int category : crt_text_categories) {
-            // msvcrt takes only "Language_Country" names, not "fr-FR": its
-            // own default for the user is the nearest it accepts.
-            if (!std::setlocale(category, name.c_str()))
-                std::setlocale(category, "");
-        }
+        name = locale_name(index);
     } catch (const std::exception&) {
+    }
+    apply_locale(name);
+}
+
+void apply_locale(const std::string& name) {
+    std::locale::global(std::locale(std::locale(), make_locale(name), text_categories));
+    std::setlocale(LC_ALL, "C");
+    for (const int category : crt_text_categories) {
+        // msvcrt takes only "Language_Country" names, not "fr-FR": its
+        // own default for the user is the nearest it accepts.
+        if (!std::setlocale(category, name.c_str()))
+            std::setlocale(category, "");
     }
 }
 

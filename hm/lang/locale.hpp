@@ -24,4 +24,9 @@ std::locale make_locale(language_index index);
 // at the language for text, leaving numbers to "C".
 void apply_locale(language_index index);
 
+// The same for a Windows locale name ("en-US"); "" stands for the user's
+// default. Names the libraries reject fall back as above.
+std::locale make_locale(const std::string& name);
+void apply_locale(const std::string& name);
+
 }  // namespace hm::lang

@@ -55,14 +55,17 @@ void press(HWND dialog, int id) {
 
 std::wstring window_text(HWND window) {
     // Asked of the window's own thread, which answers from its modal loop;
-    // bounded, since that thread may be busy or hung.
+    // bounded, since that thread may be busy or hung. Not SMTO_ABORTIFHUNG:
+    // a test's main thread that has not pumped messages for 5 s counts as
+    // hung until its first modal loop runs, and its first box went
+    // undescribed under load.
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, dialog_timeout_ms, &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, dialog_timeout_ms, &length))
         throw std::runtime_error("no answer to WM_GETTEXTLENGTH");
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, dialog_timeout_ms, &copied))
+                             SMTO_NORMAL, dialog_timeout_ms, &copied))
         throw std::runtime_error("no answer to WM_GETTEXT");
     text.resize(copied);
     return text;
