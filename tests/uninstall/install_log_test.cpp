@@ -291,7 +291,7 @@ TEST_F(install_log_read, a_failed_read_ends_where_a_one_byte_reader_would) {
     std::wstring text = header;
     std::vector<std::size_t> line_ends;  // in characters, of each entry's line feed
     std::vector<item> entries;
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 4000; ++k) {
         const std::wstring path = L"C:\\Brelvane\\file_" + std::to_wstring(k) + L".txt";
         text += std::to_wstring(k) + L":0100:1 -- " + path + L"\r\n";
         line_ends.push_back(text.size() - 1);
