@@ -3,7 +3,9 @@
 // run in the temporary folder, removed (a) by reading the log and
 // remove_items, (b) by a bare loop of DeleteFileW and RemoveDirectoryW over
 // the same paths in the same order, (c) by "cmd /c rmdir /s /q". Prints the
-// medians and the ratios (a)/(b) and (a)/(c).
+// medians and the ratios (a)/(b) and (a)/(c). Then (d): a log of 20,000
+// folders that do not exist, carried out by remove_items against the bare
+// RemoveDirectoryW loop over the same paths.
 
 #include "uninstall/install_log.hpp"
 
@@ -34,6 +36,7 @@ static_assert(folders == 1000 && files == 20000);
 constexpr int runs = 7;
 // cmd's rmdir takes ten times as long under Wine: every third run times it.
 constexpr int runs_per_rmdir_run = 3;
+constexpr int absent_folders = 20000;
 
 constexpr int kind_folder = 0;
 constexpr int kind_file = 1;
@@ -143,6 +146,17 @@ void remove_by_rmdir(const fs::path& tree) {
     CloseHandle(process.hProcess);
 }
 
+// Reads the log, then times remove_items alone, which must answer true.
+double remove_by_log_only(const fs::path& log_path) {
+    uninstall::install_log log;
+    log.read(log_path.c_str());
+    int dir_levels = -1;
+    const auto start = clock_type::now();
+    if (!log.remove_items(&dir_levels, false))
+        throw std::runtime_error("remove_items answered false");
+    return seconds_since(start);
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -207,6 +221,25 @@ int wmain() {
         std::printf("(a)/(b) = %.2f (goal <= 1.10); median of the per-run ratios %.2f; remove_items alone/(b) = %.2f\n",
                     median(by_log) / median(by_loop), median(paired_ratios), median(removing) / median(by_loop));
         std::printf("(a)/(c) = %.2f\n", median(by_log) / median(by_rmdir));
+
+        // Folders that were never made, or are gone already: each one fails.
+        std::vector<item> absent;
+        for (int k = 0; k < absent_folders; ++k)
+            absent.push_back({kind_folder, (root / L"absent" / (L"folder" + std::to_wstring(k))).wstring()});
+        fs::create_directories(root);
+        const fs::path absent_log = root / L"Absent.ulog";
+        write_log(absent_log, root / L"absent", absent);
+        std::vector<double> absent_by_log, absent_by_loop;
+        for (int run = 0; run < runs; ++run) {
+            absent_by_log.push_back(remove_by_log_only(absent_log));
+            const auto start = clock_type::now();
+            remove_by_loop(absent);
+            absent_by_loop.push_back(seconds_since(start));
+        }
+        fs::remove_all(root);
+        std::printf("(d) %d absent folders: remove_items %.3f s, RemoveDirectoryW loop %.3f s, ratio %.2f\n",
+                    absent_folders, median(absent_by_log), median(absent_by_loop),
+                    median(absent_by_log) / median(absent_by_loop));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_remove_items: %s\n", e.what());

@@ -39,7 +39,34 @@ std::codecvt_base::result convert_whole(const From* from, const From* from_end, 
     return std::codecvt_base::ok;
 }
 
+// The conversion functions refuse every flag but the one that reports invalid
+// input (ERROR_INVALID_FLAGS) for these: UTF-8, which Windows 10 and later
+// offer as the ANSI code page, UTF-7, GB 18030, the ISO 2022 and ISCII code
+// pages, and the symbol code page. Refused, the flags would make every
+// conversion fail, and an 8-bit install log read as empty.
+bool takes_conversion_flags(UINT code_page) {
+    return !(code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 54936 || code_page == CP_SYMBOL ||
+             (code_page >= 50220 && code_page <= 50229) || (code_page >= 57002 && code_page <= 57011));
+}
+
 }  // namespace
+
+// CP_ACP, CP_OEMCP, CP_MACCP and CP_THREAD_ACP stand for another code page,
+// which only the system can name (the thread's, the user's UTF-8 setting).
+// When it cannot, the code page is taken as it is.
+UINT actual_code_page(UINT code_page) {
+    if (code_page > CP_THREAD_ACP)
+        return code_page;
+    CPINFOEXW info{};
+    return GetCPInfoExW(code_page, 0, &info) ? info.CodePage : code_page;
+}
+
+w2a_codecvt::w2a_codecvt(std::uint32_t code_page)
+    : code_page(code_page),
+      to_wide_flags_(takes_conversion_flags(actual_code_page(code_page)) ? MB_PRECOMPOSED : 0),
+      // No best fit: a character the code page lacks must not turn into a
+      // lookalike that names something else (a path, a locale).
+      to_narrow_flags_(to_wide_flags_ ? WC_NO_BEST_FIT_CHARS : 0) {}
 
 bool w2a_codecvt::do_always_noconv() const noexcept {
     return false;
@@ -57,18 +84,15 @@ w2a_codecvt::result w2a_codecvt::do_in(state_type& /*state*/, const extern_type*
                                        const extern_type* from_end, const extern_type*& from_next,
                                        intern_type* to, intern_type* to_end, intern_type*& to_next) const {
     return convert_whole(from, from_end, from_next, to, to_end, to_next, [&](int from_count, int to_count) {
-        return MultiByteToWideChar(code_page, MB_PRECOMPOSED, from, from_count, to, to_count);
+        return MultiByteToWideChar(code_page, to_wide_flags_, from, from_count, to, to_count);
     });
 }
 
 w2a_codecvt::result w2a_codecvt::do_out(state_type& /*state*/, const intern_type* from,
                                         const intern_type* from_end, const intern_type*& from_next,
                                         extern_type* to, extern_type* to_end, extern_type*& to_next) const {
-    // No best fit: a character the code page lacks must not turn into a
-    // lookalike that names something else (a path, a locale).
     return convert_whole(from, from_end, from_next, to, to_end, to_next, [&](int from_count, int to_count) {
-        return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, from, from_count, to, to_count, nullptr,
-                                   nullptr);
+        return WideCharToMultiByte(code_page, to_narrow_flags_, from, from_count, to, to_count, nullptr, nullptr);
     });
 }
 
@@ -83,7 +107,7 @@ int w2a_codecvt::do_length(state_type& /*state*/, const extern_type* from, const
     if (from == from_end || from_end - from > max_count)
         return 0;
     const int units =
-        MultiByteToWideChar(code_page, MB_PRECOMPOSED, from, static_cast<int>(from_end - from), nullptr, 0);
+        MultiByteToWideChar(code_page, to_wide_flags_, from, static_cast<int>(from_end - from), nullptr, 0);
     if (units <= 0)
         return 0;
     return static_cast<std::size_t>(units) < max ? units : static_cast<int>(max);
@@ -127,6 +151,33 @@ std::wstring a2w(const char* first, const char* last) {
         std::codecvt_base::ok)
         return {};
     return std::wstring(buffer.data(), to_next);
+}
+
+// Named once: the system then finds the code page's table at once, where
+// CP_THREAD_ACP makes it look the thread's locale up on every call.
+a2w_converter::a2w_converter() : facet_(details::actual_code_page(CP_THREAD_ACP)) {}
+
+void a2w_converter::operator()(const char* first, const char* last, std::wstring& result) const {
+    result.clear();
+    if (first == last || last - first > details::max_count)
+        return;
+    std::mbstate_t state{};
+    const char* from_next = nullptr;
+    wchar_t* to_next = nullptr;
+    // No code page makes more UTF-16 units than it takes bytes, so one call
+    // mostly does; counting first, as a2w does, is the way back should one.
+    result.resize(static_cast<std::size_t>(last - first));
+    if (facet_.in(state, first, last, from_next, result.data(), result.data() + result.size(), to_next) !=
+        std::codecvt_base::ok) {
+        const int count = facet_.length(state, first, last, max_units);
+        result.resize(static_cast<std::size_t>(count));
+        if (count == 0 || facet_.in(state, first, last, from_next, result.data(), result.data() + count, to_next) !=
+                              std::codecvt_base::ok) {
+            result.clear();
+            return;
+        }
+    }
+    result.resize(static_cast<std::size_t>(to_next - result.data()));
 }
 
 std::string w2a(const wchar_t* first, const wchar_t* last) {

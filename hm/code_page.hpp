@@ -15,7 +15,7 @@ namespace details {
 // conversion and never installed in a locale.
 class w2a_codecvt : public std::codecvt<wchar_t, char, std::mbstate_t> {
 public:
-    explicit w2a_codecvt(std::uint32_t code_page) : code_page(code_page) {}
+    explicit w2a_codecvt(std::uint32_t code_page);
     ~w2a_codecvt() override = default;
 
     const std::uint32_t code_page;
@@ -38,6 +38,11 @@ protected:
     // Counts the UTF-16 units that the range converts to, not the bytes taken.
     int do_length(state_type& state, const extern_type* from, const extern_type* from_end,
                   std::size_t max) const override;
+
+private:
+    // The flags that keep conversions exact, where the code page takes them.
+    std::uint32_t to_wide_flags_;
+    std::uint32_t to_narrow_flags_;
 };
 
 }  // namespace details
@@ -46,5 +51,20 @@ protected:
 // conversion gives an empty string; only std::bad_alloc is thrown.
 std::wstring a2w(const char* first, const char* last);
 std::string w2a(const wchar_t* first, const wchar_t* last);
+
+// a2w for many texts in a row, with the thread's ANSI code page as it is when
+// the converter is made: one facet for all of them, and the result's storage
+// reused, so that a text costs no heap allocation.
+class a2w_converter {
+public:
+    a2w_converter();
+
+    // The bytes [first, last) converted into `result`; empty when the
+    // conversion fails.
+    void operator()(const char* first, const char* last, std::wstring& result) const;
+
+private:
+    details::w2a_codecvt facet_;
+};
 
 }  // namespace hm

@@ -15,6 +15,14 @@ exception& exception::operator=(const exception& other) noexcept {
     return *this;
 }
 
+exception& exception::operator=(exception&& other) noexcept {
+    if (this != &other) {
+        standard_text_ = other.standard_text_;
+        utf8_message = std::move(other.utf8_message);
+    }
+    return *this;
+}
+
 const char* exception::what() const noexcept {
     if (!utf8_message) {
         try {

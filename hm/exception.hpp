@@ -11,11 +11,14 @@ namespace hm {
 class exception : public virtual std::exception {
 public:
     exception() noexcept = default;
-    // A copy converts its text again on its own first what().
+    // A copy converts its text again on its own first what(). A move takes
+    // the converted text over, but leaves the source its standard text, as
+    // copying the std::exception part would.
     exception(const exception& other) noexcept : standard_text_(other.standard_text_) {}
-    exception(exception&& other) noexcept = default;
+    exception(exception&& other) noexcept
+        : standard_text_(other.standard_text_), utf8_message(std::move(other.utf8_message)) {}
     exception& operator=(const exception& other) noexcept;
-    exception& operator=(exception&& other) noexcept = default;
+    exception& operator=(exception&& other) noexcept;
     ~exception() override = default;
 
     virtual std::wstring message() const = 0;

@@ -2,6 +2,7 @@
 
 #include "hm/error.hpp"
 #include "hm/fs/exists.hpp"
+#include "hm/fs/fully_qualified.hpp"
 #include "hm/reg/key.hpp"
 #include "hm/reg/read.hpp"
 
@@ -60,7 +61,11 @@ boost::filesystem::path product_install_path(product_code code) {
         std::wstring text;
         if (!reg::read_string(maker, text, product_name(code) + L" Path"))
             return {};
-        // Taken as stored: the installer records a full path, never a reference to expand.
+        // Taken as stored: the installer records a full path, never a reference
+        // to expand. Anything else would be looked for in the current folder,
+        // and the uninstaller runs what it finds there with its own rights.
+        if (!fs::is_fully_qualified(text))
+            return {};
         boost::filesystem::path path(text);
         if (fs::exists_nothrow(path))
             return path;

@@ -22,7 +22,8 @@ extern product_code current_product;
 std::wstring product_name(product_code code);
 
 // The product's executable as recorded under HKLM "Software\Harkmoor", when that
-// file or folder exists; otherwise, and on any std::exception, the empty path.
+// path is fully qualified and the file or folder exists; otherwise, and on any
+// std::exception, the empty path.
 boost::filesystem::path product_install_path(product_code code);
 
 }  // namespace hm

@@ -1,18 +1,18 @@
 #include "uninstall/install_log.hpp"
 
 #include "hm/code_page.hpp"
+#include "uninstall/install_log_line.hpp"
 
 #include <windows.h>
-
-#include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iomanip>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace uninstall {
@@ -26,6 +26,8 @@ constexpr std::size_t wide_line_max_bytes = line_buffer_bytes - sizeof(wchar_t);
 
 // Logs run to megabytes; one system call per byte would cost millions.
 constexpr DWORD read_block_bytes = 64 * 1024;
+
+install_log::read_file_function read_file = &ReadFile;
 
 // CreateFileW's "no handle" is INVALID_HANDLE_VALUE, not null.
 class file_handle {
@@ -47,8 +49,8 @@ private:
 
 // Cuts the file into lines exactly where a reader taking one byte per
 // ReadFile would: the same line ends, the same limits, the same switch to
-// UTF-16, and the reading ends where that reader's would (a failed read at
-// the start of the block that failed).
+// UTF-16, and the reading ends where that reader's would, at the very byte
+// whose read fails.
 class line_reader {
 public:
     enum class result {
@@ -64,9 +66,12 @@ public:
     // `first_line` holds while no line has been counted: only then may a
     // line open with the byte-order mark, and that line's text begins after it.
     result next(bool first_line);
-    std::wstring text(bool first_line) const;
+    // The text of the line that next() gave, into `text`, whose storage is
+    // reused from line to line.
+    void text(bool first_line, std::wstring& text) const;
 
 private:
+    bool fill();
     bool take_narrow(bool first_line);
     bool take_wide();
     std::size_t room() const;
@@ -75,21 +80,47 @@ private:
     std::unique_ptr<char[]> block_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
+    std::uint64_t offset_ = 0;  // of the block's end in the file
+    DWORD bytes_one_by_one_ = 0;
     bool utf16_ = false;
     std::string line_;
+    const hm::a2w_converter to_wide_;
 };
+
+// Reads the next block; false when the read fails. A block that fails (a
+// range another process has locked, an I/O error) is read again from its
+// start one byte per call, so that the lines before the failing byte are
+// still taken and its entries removed.
+bool line_reader::fill() {
+    for (;;) {
+        const DWORD wanted = bytes_one_by_one_ > 0 ? 1 : read_block_bytes;
+        DWORD count = 0;
+        if (read_file(file_, block_.get(), wanted, &count, nullptr)) {
+            bytes_one_by_one_ -= std::min(bytes_one_by_one_, count);
+            offset_ += count;
+            next_ = block_.get();
+            end_ = next_ + count;
+            return true;
+        }
+        if (wanted == 1)
+            return false;
+        // Where a failed read leaves the file pointer is not promised.
+        LARGE_INTEGER block_start{};
+        block_start.QuadPart = static_cast<LONGLONG>(offset_);
+        if (!SetFilePointerEx(file_, block_start, nullptr, FILE_BEGIN))
+            return false;
+        bytes_one_by_one_ = read_block_bytes;
+    }
+}
 
 line_reader::result line_reader::next(bool first_line) {
     line_.clear();
     for (;;) {
         if (next_ == end_) {
-            DWORD count = 0;
-            if (!ReadFile(file_, block_.get(), read_block_bytes, &count, nullptr))
+            if (!fill())
                 return result::stop;
-            if (count == 0)
+            if (next_ == end_)
                 return result::last_line;
-            next_ = block_.get();
-            end_ = next_ + count;
         }
         // Checked only once another byte is known to exist, so that a line
         // of exactly the limit still ends at the end of the file.
@@ -144,13 +175,14 @@ bool line_reader::take_wide() {
     return ended;
 }
 
-std::wstring line_reader::text(bool first_line) const {
-    if (!utf16_)
-        return hm::a2w(line_.data(), line_.data() + std::min(line_.find('\0'), line_.size()));
-    std::wstring text;
+void line_reader::text(bool first_line, std::wstring& text) const {
+    if (!utf16_) {
+        to_wide_(line_.data(), line_.data() + std::min(line_.find('\0'), line_.size()), text);
+        return;
+    }
+    text.clear();
     // A byte left over at the end of the file makes no code unit.
     const std::size_t units = line_.size() / 2;
-    text.reserve(units);
     for (std::size_t i = first_line ? 1 : 0; i < units; ++i) {
         const auto unit = static_cast<wchar_t>(static_cast<unsigned char>(line_[2 * i]) |
                                                static_cast<unsigned char>(line_[2 * i + 1]) << 8);
@@ -158,85 +190,66 @@ std::wstring line_reader::text(bool first_line) const {
             break;
         text += unit;
     }
-    return text;
 }
 
-bool is_comment(const std::wstring& text) {
+bool is_comment(std::wstring_view text) {
     return text.size() >= 2 && text[0] == L'/' && text[1] == L'/';
 }
 
-bool contains(const std::wstring& text, const wchar_t* words) {
-    return text.find(words) != std::wstring::npos;
+bool contains(std::wstring_view text, std::wstring_view words) {
+    return text.find(words) != std::wstring_view::npos;
+}
+
+// The words, then a blank or the end of the text: an installer writes
+// "Shortcut Path : " with nothing behind it when the user chose no shortcuts,
+// and the right-trim has taken that blank.
+bool holds_label(std::wstring_view text, std::wstring_view words) {
+    for (auto at = text.find(words); at != std::wstring_view::npos; at = text.find(words, at + 1)) {
+        const std::size_t after = at + words.size();
+        if (after == text.size() || text[after] == L' ')
+            return true;
+    }
+    return false;
 }
 
 // Checks a comment line where the header needs one; false ends the reading.
-bool check_comment(std::wstring text, std::uint64_t line_index, int& version) {
-    text.erase(0, text.find_first_not_of(L'/'));
-    boost::algorithm::trim_left(text);
+bool check_comment(std::wstring_view text, std::uint64_t line_index, int& version,
+                   const white_space_class& white_space) {
+    text.remove_prefix(std::min(text.find_first_not_of(L'/'), text.size()));
+    text = white_space.trim_left(text);
     switch (line_index) {
     case 0: {
-        static const std::wstring title = L"Uninstall Log File v";
+        static constexpr std::wstring_view title = L"Uninstall Log File v";
         const auto at = text.find(title);
-        if (at != std::wstring::npos) {
-            text.erase(at, title.size());
-            std::wistringstream(text) >> version;
+        if (at != std::wstring_view::npos) {
+            // The version is read from the start of what remains once the
+            // title is cut out, wherever the title stood.
+            std::wstring rest(text);
+            rest.erase(at, title.size());
+            std::wistringstream(rest) >> version;
         }
         return version == 1;
     }
     case 2:
         return contains(text, L"Install");
     case 3:
-        return contains(text, L"Install Path : ");
+        return holds_label(text, L"Install Path :");
     case 4:
-        return contains(text, L"Shortcut Path : ");
+        return holds_label(text, L"Shortcut Path :");
     default:
         return true;
     }
 }
 
-struct parsed_entry {
-    std::int32_t kind = 0;
-    std::int32_t category = 0;
-    std::wstring path;
-};
-
-// n : code : flag -- path, with white space allowed before every field.
-bool parse_entry(const std::wstring& text, parsed_entry& entry) {
-    std::wistringstream in(text);
-    int number = 0;
-    wchar_t separator = 0;
-    int code = 0;
-    wchar_t flag = 0;
-    std::wstring marker;
-    if (!(in >> number) || number < 0)
-        return false;
-    if (!(in >> separator) || separator != L':')
-        return false;
-    if (!(in >> std::setbase(16) >> code))
-        return false;
-    entry.kind = code >> 8;
-    if (entry.kind < 0 || entry.kind > install_log::max_kind)
-        return false;
-    entry.category = (code & 0xFF) == 0xFF ? -1 : code & 0xFF;
-    if (!(in >> separator) || separator != L':')
-        return false;
-    if (!(in >> flag) || (flag != L'0' && flag != L'1'))
-        return false;
-    if (!(in >> marker) || marker != L"--")
-        return false;
-    // With "--" at the end of the text the stream is at its end, tellg()
-    // fails, and the path is empty.
-    const std::wistringstream::pos_type at = in.tellg();
-    entry.path.clear();
-    if (at != std::wistringstream::pos_type(-1) && entry.kind != install_log::uninstall_key_kind &&
-        entry.kind != install_log::recorded_kind) {
-        entry.path = text.substr(static_cast<std::size_t>(at));
-        boost::algorithm::trim_left(entry.path);
-    }
-    return true;
+bool keeps_path(std::int32_t kind) {
+    return kind != install_log::uninstall_key_kind && kind != install_log::recorded_kind;
 }
 
 }  // namespace
+
+void install_log::set_read_file_for_testing(read_file_function function) {
+    read_file = function ? function : &ReadFile;
+}
 
 install_log::~install_log() {
     while (first) {
@@ -268,27 +281,35 @@ void install_log::read(const wchar_t* path) {
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return;
+    // The global locale's, as the stream extractions that define the format use.
+    const std::locale global_locale;
+    const white_space_class white_space(std::use_facet<std::ctype<wchar_t>>(global_locale));
     line_reader lines(file.get());
     std::uint64_t line_index = 0;
     int version = 0;
-    parsed_entry parsed;
+    // One buffer for every line's text, and each kept path allocated once at
+    // its size: logs of many long lines otherwise leave the heap so
+    // fragmented that the reading slows down with the square of their length.
+    std::wstring text;
+    text.reserve(line_buffer_bytes);
+    entry_line parsed;
     for (;;) {
         const bool first_line = line_index == 0;
         const line_reader::result status = lines.next(first_line);
         if (status == line_reader::result::stop)
             return;
-        std::wstring text = lines.text(first_line);
+        lines.text(first_line, text);
         // A line without text is no line at all; a blank one is, and fails
         // below as an entry.
         if (!text.empty()) {
-            boost::algorithm::trim_right(text);
-            if (is_comment(text)) {
-                if (!check_comment(std::move(text), line_index, version))
+            const std::wstring_view line = white_space.trim_right(text);
+            if (is_comment(line)) {
+                if (!check_comment(line, line_index, version, white_space))
                     return;
             } else {
-                if (version != 1 || !parse_entry(text, parsed))
+                if (version != 1 || !parse_entry_line(line, white_space, parsed))
                     return;
-                append(parsed.kind, parsed.category, std::move(parsed.path));
+                append(parsed.kind, parsed.category, keeps_path(parsed.kind) ? std::wstring(parsed.path) : std::wstring());
             }
             ++line_index;
         }

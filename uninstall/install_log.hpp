@@ -2,6 +2,8 @@
 // created, one entry per item in file order, carried out last to first.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -41,7 +43,8 @@ public:
     // entry as it goes, so that the list ends empty: folders are removed when
     // empty, files deleted (never category 2, and category 3 only without
     // `keep_private`), the product's Uninstall key deleted, kinds 6 and 7 left
-    // alone. Paths that are not fully qualified are never touched.
+    // alone. Paths that are not fully qualified or that hold a device name
+    // are never touched; a file entry of that kind makes the answer false.
     // `*dir_levels` receives how many logged folders stayed because they hold
     // the running executable: its own folder and each folder above it that
     // failed in turn, for the self-removal to take once the process has ended.
@@ -52,6 +55,11 @@ public:
     // The same with the running executable's path given rather than found; an
     // empty `executable` counts no folder. For tests.
     bool remove_items(int* dir_levels, bool keep_private, const std::wstring& executable);
+
+    // The call through which read() reads the file, ReadFile unless a test
+    // puts another in its place; null puts ReadFile back.
+    using read_file_function = decltype(&ReadFile);
+    static void set_read_file_for_testing(read_file_function function);
 
     entry* first = nullptr;
     entry* last = nullptr;

@@ -1,5 +1,7 @@
 #include "uninstall/install_log.hpp"
 
+#include "hm/fs/device_name.hpp"
+#include "hm/fs/fully_qualified.hpp"
 #include "hm/fs/same_location.hpp"
 #include "hm/product.hpp"
 #include "hm/reg/key.hpp"
@@ -8,7 +10,6 @@
 #include <shlwapi.h>
 
 #include <array>
-#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -17,35 +18,14 @@ namespace {
 
 constexpr wchar_t uninstall_parent_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-bool is_drive_letter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
-bool starts_with_drive_root(const wchar_t* p) { return is_drive_letter(p[0]) && p[1] == L':' && is_separator(p[2]); }
-
-// The log comes from outside, and a path that is not fully qualified ("",
+// The log comes from outside. A path that is not fully qualified ("",
 // "foo.dll", "..\x", "C:foo") would be resolved against whatever the current
 // directory happens to be: System32 when the uninstaller is started from the
-// control panel. Fully qualified means "X:\..." or "\\server\...". Of the
-// "\\?\" forms only "\\?\X:\..." and "\\?\UNC\server\..." are taken, the same
-// places written without normalisation; "\\.\" and every other "\\?\" form
-// reach devices and volumes rather than the folders an installer fills.
-bool is_fully_qualified(const std::wstring& path) {
-    const wchar_t* p = path.c_str();  // NUL-terminated, so looking ahead stops at the end
-    if (starts_with_drive_root(p))
-        return true;
-    if (!is_separator(p[0]) || !is_separator(p[1]) || p[2] == L'\0' || is_separator(p[2]))
-        return false;
-    const bool device_form = (p[2] == L'.' || p[2] == L'?') && (p[3] == L'\0' || is_separator(p[3]));
-    if (!device_form)
-        return true;
-    if (std::wcsncmp(p, L"\\\\?\\", 4) != 0)
-        return false;
-    p += 4;
-    // No normalisation behind "\\?\": '/' is part of a name there.
-    if (is_drive_letter(p[0]) && p[1] == L':' && p[2] == L'\\')
-        return true;
-    return _wcsnicmp(p, L"UNC\\", 4) == 0 && p[4] != L'\0' && p[4] != L'\\';
+// control panel. A path with a device name in it ("C:\P\lpt2.txt", "C:\NUL")
+// reaches that device, and a device link can lead anywhere, drives the
+// uninstaller was never meant to touch included.
+bool may_touch(const std::wstring& path) {
+    return hm::fs::is_fully_qualified(path) && !hm::fs::has_device_name(path);
 }
 
 // The folder of the running executable, which climbs one level each time a
@@ -83,6 +63,11 @@ std::wstring executable_path() {
     return std::wstring(path.data(), length);
 }
 
+// A folder that is not there cannot be the one holding the running
+// executable, and the comparison asks the file system several times: a log
+// of many folders that are gone already would pay it for each.
+bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 // The attributes are cleared only after a plain deletion has failed: that
 // spares every file but the read-only ones two extra calls. A file that stays
 // gets its former attributes back, so it keeps its read-only, hidden and
@@ -90,8 +75,7 @@ std::wstring executable_path() {
 bool delete_file(const std::wstring& path) {
     if (DeleteFileW(path.c_str()))
         return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    if (is_missing(GetLastError()))
         return false;
     const DWORD former_attributes = GetFileAttributesW(path.c_str());
     if (former_attributes == INVALID_FILE_ATTRIBUTES)
@@ -144,7 +128,8 @@ bool install_log::remove_items(int* dir_levels, bool keep_private, const std::ws
         case folder_kind:
             // Only emptied folders go: RemoveDirectoryW never takes contents,
             // so foreign and kept files hold their folders in place.
-            if (is_fully_qualified(item->path) && !RemoveDirectoryW(item->path.c_str()) && own.holds(item->path)) {
+            if (may_touch(item->path) && !RemoveDirectoryW(item->path.c_str()) && !is_missing(GetLastError()) &&
+                own.holds(item->path)) {
                 ++*dir_levels;
                 own.climb();
             }
@@ -159,7 +144,7 @@ bool install_log::remove_items(int* dir_levels, bool keep_private, const std::ws
         default:
             if (is_kept_file(item->category, keep_private))
                 break;
-            if (!is_fully_qualified(item->path) || !delete_file(item->path))
+            if (!may_touch(item->path) || !delete_file(item->path))
                 result = false;
             break;
         }

@@ -6,3 +6,4 @@
 #include "uninstall/format_text.hpp"
 #include "uninstall/localized_string.hpp"
 #include "uninstall/string_id.hpp"
+#include "uninstall/system_error_box.hpp"

@@ -52,16 +52,23 @@ TEST_F(code_page, both_directions_agree_on_1252_around_the_stack_buffer_limits) 
     use_thread_locale(english_us);
     // 255 and 256 bytes are the last and first to need the heap in a2w (two
     // bytes a unit); 102 and 103 units in w2a (five bytes a unit).
-    for (const std::size_t length : {0u, 1u, 102u, 103u, 255u, 256u, 70000u}) {
+    const hm::a2w_converter convert;
+    std::wstring reused = L"left over from before";
+    for (const std::size_t length : {0u, 1u, 102u, 103u, 255u, 256u, 70000u, 3u}) {
         const repeated r = repeat(length);
         EXPECT_EQ(a2w(r.bytes), r.units) << length;
         EXPECT_EQ(w2a(r.units), r.bytes) << length;
+        convert(r.bytes.data(), r.bytes.data() + r.bytes.size(), reused);
+        EXPECT_EQ(reused, r.units) << length << " (converter)";
     }
 }
 
 TEST_F(code_page, follows_the_threads_ansi_code_page) {
     use_thread_locale(russian);
     EXPECT_EQ(a2w("\xE9"), std::wstring(1, wchar_t{0x0439}));
+    std::wstring converted;
+    hm::a2w_converter()("\xE9", "\xE9" + 1, converted);
+    EXPECT_EQ(converted, std::wstring(1, wchar_t{0x0439}));
     EXPECT_EQ(w2a(std::wstring(1, wchar_t{0x0439})), "\xE9");
     EXPECT_EQ(w2a(std::wstring(1, wchar_t{0x00E9})), "?");
 }
@@ -108,6 +115,33 @@ TEST(w2a_codecvt, in_and_out_fail_whole_when_the_output_is_too_small) {
     EXPECT_EQ(facet.out(state, wide.data(), wide.data() + wide.size(), wide_next, narrow, narrow + 2, narrow_next),
               std::codecvt_base::error);
     EXPECT_EQ(narrow_next, narrow);
+}
+
+// UTF-8 can be the ANSI code page (a user setting since Windows 10); the
+// conversion functions refuse the flags that the other code pages take.
+TEST(w2a_codecvt, converts_utf8_both_ways) {
+    const hm::details::w2a_codecvt facet(CP_UTF8);
+    std::mbstate_t state{};
+    const std::string bytes = "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+    const std::wstring units = {L'C', L'a', L'f', 0x00E9, L' ', 0x20AC, L' ', 0xD83D, 0xDE00};
+
+    EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), 100), static_cast<int>(units.size()));
+
+    std::wstring wide(units.size(), L'\0');
+    const char* from_next = nullptr;
+    wchar_t* to_next = nullptr;
+    ASSERT_EQ(facet.in(state, bytes.data(), bytes.data() + bytes.size(), from_next, wide.data(),
+                       wide.data() + wide.size(), to_next),
+              std::codecvt_base::ok);
+    EXPECT_EQ(std::wstring(wide.data(), to_next), units);
+
+    std::string narrow(units.size() * facet.max_length(), '\0');
+    const wchar_t* wide_next = nullptr;
+    char* narrow_next = nullptr;
+    ASSERT_EQ(facet.out(state, units.data(), units.data() + units.size(), wide_next, narrow.data(),
+                        narrow.data() + narrow.size(), narrow_next),
+              std::codecvt_base::ok);
+    EXPECT_EQ(std::string(narrow.data(), narrow_next), bytes);
 }
 
 TEST(w2a_codecvt, an_unknown_code_page_converts_nothing) {

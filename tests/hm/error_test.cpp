@@ -125,6 +125,21 @@ TEST(exception, a_copy_builds_again_and_a_move_takes_the_text_over) {
     EXPECT_EQ(moved.what(), built);
 }
 
+// An empty message lets what() show the standard text: the source of a move,
+// by construction or by assignment, keeps it.
+TEST(exception, a_moved_from_exception_keeps_its_standard_text) {
+    test_exception constructed_from(L"", "standard");
+    test_exception assigned_from(L"", "standard");
+    const test_exception moved(std::move(constructed_from));
+    test_exception target(L"", "other standard");
+    target = std::move(assigned_from);
+
+    EXPECT_STREQ(constructed_from.what(), "standard");
+    EXPECT_STREQ(assigned_from.what(), "standard");
+    EXPECT_STREQ(moved.what(), "standard");
+    EXPECT_STREQ(target.what(), "standard");
+}
+
 TEST(exception, is_caught_as_std_exception) {
     try {
         throw test_exception(L"wide");

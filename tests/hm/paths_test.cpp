@@ -1,4 +1,6 @@
+#include "hm/fs/device_name.hpp"
 #include "hm/fs/exists.hpp"
+#include "hm/fs/fully_qualified.hpp"
 #include "hm/fs/known_folders.hpp"
 #include "hm/fs/module_path.hpp"
 #include "hm/fs/normalize.hpp"
@@ -206,6 +208,77 @@ bool is_drawn_name(const std::wstring& name, const std::wstring& prefix, std::si
     return name.size() == prefix.size() + digits + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
            name.find_first_not_of(L"0123456789abcdefABCDEF", prefix.size()) == name.size() - suffix.size();
+}
+
+TEST(is_fully_qualified, takes_only_paths_that_need_no_current_folder_or_drive) {
+    const struct {
+        const wchar_t* path;
+        bool expected;
+    } cases[] = {
+        {L"C:\\P\\app.exe", true},
+        {L"c:/P/app.exe", true},
+        {L"C:\\", true},
+        {L"\\\\server\\share\\app.exe", true},
+        {L"\\\\?\\C:\\P\\app.exe", true},
+        {L"\\\\?\\UNC\\server\\share", true},
+        {L"", false},
+        {L"app.exe", false},
+        {L".\\app.exe", false},
+        {L"..\\app.exe", false},
+        {L"C:app.exe", false},
+        {L"C:", false},
+        {L"\\P\\app.exe", false},
+        {L"\\\\", false},
+        {L"\\\\.\\C:\\P\\app.exe", false},
+        {L"\\\\.\\COM1", false},
+        {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\app.exe", false},
+        {L"\\\\?\\C:/P/app.exe", false},
+        {L"\\\\?\\UNC\\", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hm::fs::is_fully_qualified(c.path), c.expected) << bfs::path(c.path).string();
+}
+
+TEST(has_device_name, finds_a_reserved_device_name_in_any_element) {
+    const struct {
+        const wchar_t* path;
+        bool expected;
+    } cases[] = {
+        {L"C:\\T\\P\\lpt2.txt", true},
+        {L"C:\\T\\P\\LPT2:", true},
+        {L"C:\\T\\P\\LPT2 .", true},
+        {L"C:\\T\\P\\lpt2 .txt", true},
+        {L"C:\\T\\P\\LPT2...", true},
+        {L"C:\\T\\P\\LPT2:stream", true},
+        {L"C:/LPT2", true},
+        {L"C:\\T\\LPT2\\file.txt", true},
+        {L"C:\\T\\P\\con", true},
+        {L"C:\\T\\P\\Prn.log", true},
+        {L"C:\\T\\P\\aux.h", true},
+        {L"C:\\T\\P\\NUL", true},
+        {L"C:\\T\\P\\com1", true},
+        {L"C:\\T\\P\\COM9.dat", true},
+        {L"C:\\T\\P\\lpt1", true},
+        {L"C:\\T\\P\\COM\u00B9", true},
+        {L"C:\\T\\P\\lpt\u00B3.txt", true},
+        {L"\\\\?\\C:\\T\\nul", true},
+        {L"\\\\server\\share\\con.txt", true},
+        {L"C:\\T\\P\\file.txt", false},
+        {L"C:\\T\\P\\console.txt", false},
+        {L"C:\\T\\P\\xcon", false},
+        {L"C:\\T\\P\\con_", false},
+        {L"C:\\T\\P\\ con", false},
+        {L"C:\\T\\P\\com10", false},
+        {L"C:\\T\\P\\com", false},
+        {L"C:\\T\\P\\lpt0", false},
+        {L"C:\\T\\P\\com\u00B4", false},
+        {L"C:\\T\\P\\my.con", false},
+        {L"C:\\T\\nul-folder\\a", false},
+        {L"C:\\T\\P\\", false},
+        {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hm::fs::has_device_name(c.path), c.expected) << bfs::path(c.path).string();
 }
 
 TEST(unique_temp_path, draws_a_fresh_name_in_the_temporary_folder) {

@@ -4,6 +4,8 @@
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -13,6 +15,20 @@
 #include <string>
 
 namespace {
+
+class current_directory {
+public:
+    explicit current_directory(const std::wstring& folder) {
+        if (GetCurrentDirectoryW(MAX_PATH, previous_) == 0 || !SetCurrentDirectoryW(folder.c_str()))
+            throw std::runtime_error("cannot change the current directory");
+    }
+    current_directory(const current_directory&) = delete;
+    current_directory& operator=(const current_directory&) = delete;
+    ~current_directory() { SetCurrentDirectoryW(previous_); }
+
+private:
+    wchar_t previous_[MAX_PATH] = {};
+};
 
 TEST(product_name, names_every_row_of_the_catalogue_and_refuses_the_gaps) {
     struct code_case {
@@ -81,6 +97,9 @@ TEST(product_install_path, is_an_existing_recorded_path_or_empty_and_never_throw
     hm_test::write_file(temp / L"%HM_TEST_DIR%" / L"app.exe", "MZ");
     // Would the reader expand references, this one would lead to app.exe.
     ASSERT_TRUE(SetEnvironmentVariableW(L"HM_TEST_DIR", dir.c_str()));
+    // Would it take a path that is not fully qualified, the current folder
+    // would complete it to the app.exe above.
+    const current_directory in_temp(dir);
 
     enum class key_in { none, view_32, view_64 };
     struct install_case {
@@ -113,6 +132,15 @@ TEST(product_install_path, is_an_existing_recorded_path_or_empty_and_never_throw
         {"a code without a name", 0x0503, key_in::view_32, L"Brelvane 7 Path", REG_SZ, app, true, false},
         {"no product set yet", 0x0000, key_in::view_32, L"Brelvane 7 Path", REG_SZ, app, true, false},
         {"key in the 64-bit view only", 0x0307, key_in::view_64, L"Brelvane 7 Path", REG_SZ, app, true, false},
+        {"a bare file name", 0x0307, key_in::view_32, L"Brelvane 7 Path", REG_SZ, L"app.exe", true, false},
+        {"relative to the current folder", 0x0307, key_in::view_32, L"Brelvane 7 Path", REG_SZ, L".\\app.exe", true,
+         false},
+        {"relative to the current folder of a drive", 0x0307, key_in::view_32, L"Brelvane 7 Path", REG_SZ,
+         dir.substr(0, 2) + L"app.exe", true, false},
+        {"rooted on the current drive", 0x0307, key_in::view_32, L"Brelvane 7 Path", REG_SZ, app.substr(2), true,
+         false},
+        {"the long form of a full path", 0x0307, key_in::view_32, L"Brelvane 7 Path", REG_SZ, L"\\\\?\\" + app, true,
+         true},
     };
 
     const std::wstring maker_key = L"Software\\Harkmoor";

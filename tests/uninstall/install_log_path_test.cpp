@@ -77,8 +77,12 @@ const location_case location_cases[] = {
     {"a value without folder", command_state::value, L"uninst.exe", REG_SZ, nullptr, {}, nullptr, nullptr},
     {"a relative value", command_state::value, L"sub\\uninst.exe", REG_SZ, nullptr, {}, nullptr, nullptr},
     {"a drive-relative value", command_state::value, L"C:uninst.exe", REG_SZ, nullptr, {}, nullptr, nullptr},
-    {"a product path without folder", command_state::no_key, nullptr, REG_SZ, L"Brelvane.exe", {}, nullptr,
-     L"Brelvane.exe"},
+    // Found in the current directory, the product would be started from there.
+    {"a product path without folder", command_state::no_key, nullptr, REG_SZ, L"Brelvane.exe", {}, nullptr, nullptr},
+    {"a product path relative to the current folder", command_state::no_key, nullptr, REG_SZ, L".\\Brelvane.exe", {},
+     nullptr, nullptr},
+    {"a drive-relative product path", command_state::no_key, nullptr, REG_SZ, L"C:Brelvane.exe", {}, nullptr,
+     nullptr},
 };
 
 std::wstring expand(const wchar_t* text, const fs::path& dir) {

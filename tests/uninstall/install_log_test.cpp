@@ -216,6 +216,124 @@ TEST_F(install_log_read, gives_the_same_entries_in_both_encodings) {
     }
 }
 
+// An installer writes the folder lines with nothing behind the words when
+// there is no such folder (no shortcuts chosen); the right-trim takes the
+// blank behind the colon.
+TEST_F(install_log_read, takes_empty_install_and_shortcut_folders) {
+    const struct {
+        const char* name;
+        const wchar_t* value;
+        bool accepted;
+    } values[] = {
+        {"a folder", L" C:\\Brelvane", true},
+        {"a blank", L" ", true},
+        {"blanks and a tab", L"  \t", true},
+        {"nothing", L"", true},
+        {"a folder glued to the colon", L"C:\\Brelvane", false},
+        {"a tab glued to the colon", L"\tC:\\Brelvane", false},
+    };
+    for (const wchar_t* line_end : {L"\n", L"\r\n"}) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(testing::Message() << v.name << (line_end[0] == L'\r' ? ", CR LF" : ", LF"));
+            const std::wstring end = line_end;
+            for (const int empty_line : {3, 4}) {
+                const std::wstring install = empty_line == 3 ? v.value : L" C:\\Brelvane";
+                const std::wstring shortcut = empty_line == 4 ? v.value : L" C:\\Menu\\Brelvane";
+                const std::wstring text = L"// Uninstall Log File v1" + end + L"// x" + end + L"// Install" + end +
+                                          L"// Install Path :" + install + end + L"// Shortcut Path :" + shortcut +
+                                          end + L"0:0000:1 -- C:\\Brelvane" + end +
+                                          L"1:0103:0 -- C:\\Brelvane\\settings.ini" + end;
+                const std::vector<item> expected =
+                    v.accepted ? std::vector<item>{folder_item, file_item} : std::vector<item>{};
+                EXPECT_EQ(read(narrow_form(text)), expected) << "index " << empty_line << " (8-bit)";
+                EXPECT_EQ(read(utf16_form(text)), expected) << "index " << empty_line << " (UTF-16)";
+            }
+        }
+    }
+}
+
+// Stands in for ReadFile: fails every read that would take the byte at
+// `failing_offset`, as a read of a range that another process has locked
+// does, and takes at most `most_bytes` a call when that is not 0.
+struct failing_read {
+    static inline std::uint64_t failing_offset = 0;
+    static inline DWORD most_bytes = 0;
+
+    static BOOL WINAPI read(HANDLE file, LPVOID buffer, DWORD size, LPDWORD count, LPOVERLAPPED overlapped) {
+        LARGE_INTEGER at{};
+        if (!SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT))
+            return FALSE;
+        if (most_bytes != 0 && size > most_bytes)
+            size = most_bytes;
+        const auto start = static_cast<std::uint64_t>(at.QuadPart);
+        if (failing_offset >= start && failing_offset - start < size) {
+            *count = 0;
+            SetLastError(ERROR_LOCK_VIOLATION);
+            return FALSE;
+        }
+        return ReadFile(file, buffer, size, count, overlapped);
+    }
+};
+
+class read_file_replaced {
+public:
+    explicit read_file_replaced(uninstall::install_log::read_file_function function) {
+        uninstall::install_log::set_read_file_for_testing(function);
+    }
+    read_file_replaced(const read_file_replaced&) = delete;
+    read_file_replaced& operator=(const read_file_replaced&) = delete;
+    ~read_file_replaced() { uninstall::install_log::set_read_file_for_testing(nullptr); }
+};
+
+// The lines before the byte whose read fails are read, the line holding it
+// is not: exactly what a reader taking one byte per call would keep.
+TEST_F(install_log_read, a_failed_read_ends_where_a_one_byte_reader_would) {
+    std::wstring text = header;
+    std::vector<std::size_t> line_ends;  // in characters, of each entry's line feed
+    std::vector<item> entries;
+    for (int k = 0; k < 4000; ++k) {
+        const std::wstring path = L"C:\\Brelvane\\file_" + std::to_wstring(k) + L".txt";
+        text += std::to_wstring(k) + L":0100:1 -- " + path + L"\r\n";
+        line_ends.push_back(text.size() - 1);
+        entries.push_back({1, 0, path});
+    }
+    const read_file_replaced replaced(&failing_read::read);
+    for (const bool utf16 : {false, true}) {
+        const std::string bytes = utf16 ? utf16_form(text) : narrow_form(text);
+        const auto offset_of = [&](std::size_t character) { return utf16 ? 2 + 2 * character + 1 : character; };
+        ASSERT_GT(bytes.size(), 2 * read_block_bytes);
+        const std::uint64_t offsets[] = {
+            0,                                 // the first byte
+            5,                                 // inside the header
+            offset_of(header.size() - 1),      // the header's line feed
+            offset_of(header.size()),          // the first entry's first byte
+            offset_of(line_ends[10]),          // a line feed
+            offset_of(line_ends[10]) + 1,      // the byte after it
+            read_block_bytes - 1,              // the last byte of the first block
+            read_block_bytes,                  // the first byte of the second
+            read_block_bytes + 1,
+            read_block_bytes + 700,            // well inside the second block
+            2 * read_block_bytes + 3,
+            bytes.size() - 1,                  // the last byte
+        };
+        for (const std::uint64_t offset : offsets) {
+            SCOPED_TRACE(testing::Message() << (utf16 ? "UTF-16" : "8-bit") << ", failing at byte " << offset);
+            std::vector<item> expected;
+            for (std::size_t i = 0; i < entries.size() && offset_of(line_ends[i]) < offset; ++i)
+                expected.push_back(entries[i]);
+
+            failing_read::failing_offset = offset;
+            failing_read::most_bytes = 0;
+            const std::vector<item> read_in_blocks = read(bytes);
+            failing_read::most_bytes = 1;
+            const std::vector<item> read_by_byte = read(bytes);
+
+            EXPECT_EQ(read_in_blocks, expected);
+            EXPECT_EQ(read_in_blocks, read_by_byte);
+        }
+    }
+}
+
 TEST_F(install_log_read, takes_the_mark_only_before_the_first_line) {
     const std::string lead_in("\0a\n", 3);  // a line without text, at an odd length
     const struct {

@@ -301,6 +301,46 @@ TEST_F(remove_items, paths_that_are_not_fully_qualified_are_never_touched) {
     }
 }
 
+// The test prefix links the devices lpt6 and lpt7 to a folder and a file
+// outside the test's tree (remove_items_device_links.cmake); a path with such
+// a name in it reaches them wherever it points.
+TEST_F(remove_items, paths_that_name_a_device_are_never_touched) {
+    const std::wstring link_target = L"C:\\hm-tests\\device-link-target";
+    const std::wstring target_file = link_target + L"\\file.txt";
+    const std::wstring target_folder = link_target + L"\\folder";
+    ASSERT_TRUE(exists(target_file)) << "the device links were not made";
+    ASSERT_TRUE(exists(target_folder));
+    const std::wstring p = make_folder("P");
+    ASSERT_TRUE(exists(p + L"\\lpt7.txt")) << "the link does not lead to its target here";
+
+    struct device_case {
+        std::int32_t kind;
+        std::wstring path;
+        bool answer;
+    };
+    const std::vector<device_case> cases = {
+        {file, p + L"\\lpt7.txt", false},
+        {file, p + L"\\LPT7:", false},
+        {file, p + L"\\LPT7 .", false},
+        {file, p + L"\\Lpt7", false},
+        {file, p.substr(0, 2) + L"/LPT7", false},
+        {file, p + L"\\lpt7\\file.txt", false},
+        {folder, p + L"\\LPT6", true},
+        {folder, p + L"\\lpt6.d", true},
+    };
+    for (const device_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path " << fs::path(c.path).string());
+        EXPECT_EQ(remove({{c.kind, 0, c.path}}), c.answer);
+        EXPECT_TRUE(exists(target_file));
+        EXPECT_TRUE(exists(target_folder));
+    }
+    // The rest of the log is carried out all the same.
+    const std::wstring ordinary = make_file("P\\ordinary.txt");
+    EXPECT_FALSE(remove({{file, 0, ordinary}, {file, 0, p + L"\\lpt7.txt"}}));
+    EXPECT_FALSE(exists(ordinary));
+    EXPECT_TRUE(exists(target_file));
+}
+
 TEST_F(remove_items, the_long_form_of_a_drive_path_is_fully_qualified) {
     const std::wstring path = make_file("P\\long_form.dll");
     const std::wstring empty = make_folder("P\\Empty");

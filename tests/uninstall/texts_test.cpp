@@ -1,6 +1,12 @@
+#include "hm/error.hpp"
 #include "hm/lang/settings.hpp"
+#include "hm/ui/hooks.hpp"
+#include "hm/utf8.hpp"
+#include "support/box_watcher.hpp"
+#include "support/debug_output.hpp"
 #include "uninstall/texts.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,12 +14,15 @@
 #include <algorithm>
 #include <array>
 #include <ostream>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
 using hm::lang::language_index;
+using hm_test::box_watcher;
 using uninstall::string_id;
 
 // Every id of the table, in the order of language_case::texts.
@@ -307,6 +316,54 @@ TEST(format_text_of_the_table, fills_the_confirmation_of_the_current_language) {
     EXPECT_EQ(uninstall::format_text(uninstall::product_display_name(true),
                                      uninstall::localized_string(uninstall::text::confirm_uninstall)),
               L"Do you confirm Brelvane Uninstallation?");
+}
+
+// Every box below is answered by a box_watcher on another thread, which gives
+// up after its timeout.
+struct error_box_case {
+    const char* name;
+    DWORD code;
+};
+
+void PrintTo(const error_box_case& c, std::ostream* out) { *out << c.name; }
+
+class show_system_error : public testing::TestWithParam<error_box_case> {};
+
+TEST_P(show_system_error, shows_the_systems_text_under_the_application_title_with_an_exclamation_icon) {
+    const auto& c = GetParam();
+    box_watcher watcher(GetCurrentThreadId(), IDOK);
+    uninstall::show_system_error(c.code);
+    const auto seen = watcher.finish();
+
+    ASSERT_TRUE(seen) << "no box was shown";
+    EXPECT_EQ(seen->text, hm::system_error_text(c.code, 0));
+    EXPECT_FALSE(seen->text.empty());
+    EXPECT_EQ(seen->caption, hm::ui::application_title());
+    EXPECT_EQ(seen->icon, LoadIconW(nullptr, IDI_EXCLAMATION));
+    EXPECT_EQ(seen->buttons, std::set<int>{IDOK});
+}
+
+const error_box_case error_box_cases[] = {
+    {"a_win32_code", ERROR_BUSY},
+    {"an_hresult", static_cast<DWORD>(E_ACCESSDENIED)},
+    // The system has no text for it, so the box shows that of E_FAIL.
+    {"a_code_without_text", 0x2000FFFF},
+};
+
+INSTANTIATE_TEST_SUITE_P(codes, show_system_error, testing::ValuesIn(error_box_cases),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(show_system_error_failed_box, sends_the_text_to_the_debugger_output_instead_of_throwing) {
+    auto& hooks = hm::ui::hooks::instance();
+    // A box whose owner is no window cannot be made.
+    hooks.owner_window = [] { return std::pair<HWND, HWND>{reinterpret_cast<HWND>(0xDEAD0), nullptr}; };
+    hm_test::debug_output_listener listener;
+    box_watcher watcher(GetCurrentThreadId(), IDOK);
+    EXPECT_NO_THROW(uninstall::show_system_error(ERROR_BUSY));
+    hooks.owner_window = nullptr;
+    EXPECT_FALSE(watcher.finish()) << "a box was shown";
+    const auto text = hm::system_error_text(ERROR_BUSY, 0) + L"\n";
+    EXPECT_THAT(listener.lines(), testing::ElementsAre(hm::to_utf8(text.data(), text.data() + text.size())));
 }
 
 }  // namespace
