@@ -1,0 +1,317 @@
+// The main dialog and the About box, shown from their real templates and
+// driven by a watcher on another thread, as a user would drive them.
+#include "hm/application_id.hpp"
+#include "hm/lang/settings.hpp"
+#include "hm/ui/hooks.hpp"
+#include "resources/resource_ids.hpp"
+#include "support/dialog_watcher.hpp"
+#include "support/install_log_file.hpp"
+#include "support/temp_dir.hpp"
+#include "support/files.hpp"
+#include "uninstall/about_dialog.hpp"
+#include "uninstall/install_log.hpp"
+#include "uninstall/main_dialog.hpp"
+#include "uninstall/uninstaller.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using hm_test::press;
+using hm_test::window_text;
+
+HWND expect_dialog(DWORD thread, const std::vector<HWND>& known, const char* what) {
+    HWND dialog = hm_test::wait_for_new_dialog(thread, known);
+    if (!dialog)
+        throw std::runtime_error(std::string(what) + " did not appear");
+    return dialog;
+}
+
+void expect_gone(HWND dialog, const char* what) {
+    if (!hm_test::wait_until_gone(dialog))
+        throw std::runtime_error(std::string(what) + " stayed open");
+}
+
+BOOL CALLBACK collect_child(HWND child, LPARAM found) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+    return TRUE;
+}
+
+// Every text shown inside a message box, its buttons' included.
+std::wstring box_texts(HWND box) {
+    std::vector<HWND> children;
+    EnumChildWindows(box, collect_child, reinterpret_cast<LPARAM>(&children));
+    std::wstring texts;
+    for (HWND child : children)
+        texts += window_text(child) + L"\n";
+    return texts;
+}
+
+INT_PTR show_main_dialog() {
+    return DialogBoxParamW(hm::lang::resource_module(), MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr,
+                           uninstall::main_dialog_proc, 0);
+}
+
+class dialogs : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        hm::application_id() = L"Brelvane7";
+        hm::lang::set_language(1);  // English
+        uninstall::uninstaller::instance();
+    }
+
+    void SetUp() override {
+        icon = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, 0, 0, 0));
+        ASSERT_NE(icon, nullptr);
+        hm::ui::set_icon_provider([this] { return icon; });
+    }
+
+    void TearDown() override {
+        hm::ui::set_icon_provider(nullptr);
+        hm::ui::hooks::instance().modal_notify = nullptr;
+        DestroyIcon(icon);
+    }
+
+    HICON icon = nullptr;
+};
+
+TEST_F(dialogs, main_dialog_shows_its_texts_icon_and_about_item_and_cancel_ends_it_with_2) {
+    struct seen_state {
+        std::wstring caption, ok, cancel, keep, status, about_item;
+        bool wait_visible = true, separator = false, keep_checked = true;
+        LRESULT big_icon = 0, small_icon = 0;
+    } seen;
+    hm_test::dialog_watcher watcher([&](DWORD thread) {
+        HWND dialog = expect_dialog(thread, {}, "the main dialog");
+        seen.caption = window_text(dialog);
+        seen.ok = window_text(GetDlgItem(dialog, IDOK));
+        seen.cancel = window_text(GetDlgItem(dialog, IDCANCEL));
+        seen.keep = window_text(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
+        seen.status = window_text(GetDlgItem(dialog, IDC_STATUS_TEXT));
+        seen.wait_visible = IsWindowVisible(GetDlgItem(dialog, IDC_WAIT_TEXT));
+        seen.keep_checked = IsDlgButtonChecked(dialog, IDC_KEEP_PRIVATE) == BST_CHECKED;
+        SendMessageTimeoutW(dialog, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, hm_test::dialog_timeout_ms,
+                            reinterpret_cast<DWORD_PTR*>(&seen.big_icon));
+        SendMessageTimeoutW(dialog, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, hm_test::dialog_timeout_ms,
+                            reinterpret_cast<DWORD_PTR*>(&seen.small_icon));
+        HMENU menu = GetSystemMenu(dialog, FALSE);
+        const int count = menu ? GetMenuItemCount(menu) : 0;
+        if (count >= 2) {
+            seen.separator = GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR;
+            wchar_t item[100] = {};
+            if (GetMenuItemID(menu, count - 1) == IDM_ABOUT_BOX)
+                GetMenuStringW(menu, count - 1, item, 100, MF_BYPOSITION);
+            seen.about_item = item;
+        }
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
+    ASSERT_EQ(watcher.finish(), "");
+    EXPECT_EQ(seen.caption, L"Uninstaller \u2013 Brelvane 7.07");
+    EXPECT_EQ(seen.ok, L"Uninstall");
+    EXPECT_EQ(seen.cancel, L"Cancel");
+    EXPECT_EQ(seen.keep, L"Keep private Parameters.");
+    EXPECT_EQ(seen.status, L"'Brelvane 7.07' Uninstallation.");
+    EXPECT_FALSE(seen.wait_visible);
+    EXPECT_FALSE(seen.keep_checked);
+    EXPECT_EQ(seen.big_icon, reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(seen.small_icon, reinterpret_cast<LRESULT>(icon));
+    EXPECT_TRUE(seen.separator);
+    EXPECT_EQ(seen.about_item, L"&About 'Uninstaller'...");
+}
+
+TEST_F(dialogs, no_to_the_confirmation_changes_nothing) {
+    std::wstring box_caption, question;
+    bool ok_enabled = false, cancel_enabled = false, keep_enabled = false, wait_visible = true;
+    hm_test::dialog_watcher watcher([&](DWORD thread) {
+        HWND dialog = expect_dialog(thread, {}, "the main dialog");
+        press(dialog, IDOK);
+        HWND box = expect_dialog(thread, {dialog}, "the confirmation");
+        box_caption = window_text(box);
+        question = box_texts(box);
+        press(box, IDNO);
+        expect_gone(box, "the confirmation");
+        ok_enabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+        cancel_enabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
+        keep_enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
+        wait_visible = IsWindowVisible(GetDlgItem(dialog, IDC_WAIT_TEXT));
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
+    ASSERT_EQ(watcher.finish(), "");
+    EXPECT_EQ(box_caption, L"Uninstaller");
+    EXPECT_NE(question.find(L"Do you confirm Brelvane Uninstallation?"), std::wstring::npos) << question;
+    EXPECT_TRUE(ok_enabled);
+    EXPECT_TRUE(cancel_enabled);
+    EXPECT_TRUE(keep_enabled);
+    EXPECT_FALSE(wait_visible);
+}
+
+// The run that the dialog starts removes what the log names, and only the
+// ticked box keeps the private file.
+TEST_F(dialogs, yes_runs_the_uninstall_with_the_boxs_choice_and_ends_with_1) {
+    for (const bool keep_private : {false, true}) {
+        SCOPED_TRACE(keep_private ? "box ticked" : "box unticked");
+        const hm_test::temp_dir temp;
+        const fs::path program_file = temp / L"program.dat", private_file = temp / L"private.ini";
+        const fs::path log_file = temp / L"Uninstall.ulog";
+        hm_test::write_file(program_file, "p");
+        hm_test::write_file(private_file, "s");
+        hm_test::write_install_log(log_file, {{1, 0, program_file.wstring()},
+                                              {1, uninstall::install_log::private_category, private_file.wstring()}});
+        auto& uninstaller = uninstall::uninstaller::instance();
+        uninstaller.log_path = log_file.wstring();
+        uninstaller.log.read(uninstaller.log_path.c_str());
+
+        hm_test::dialog_watcher watcher([&](DWORD thread) {
+            HWND dialog = expect_dialog(thread, {}, "the main dialog");
+            if (keep_private)
+                PostMessageW(GetDlgItem(dialog, IDC_KEEP_PRIVATE), BM_CLICK, 0, 0);
+            press(dialog, IDOK);
+            HWND box = expect_dialog(thread, {dialog}, "the confirmation");
+            press(box, IDYES);
+            expect_gone(dialog, "the main dialog");
+        });
+        EXPECT_EQ(show_main_dialog(), uninstall::uninstalled);
+        ASSERT_EQ(watcher.finish(), "");
+        EXPECT_FALSE(fs::exists(log_file));
+        EXPECT_FALSE(fs::exists(program_file));
+        EXPECT_EQ(fs::exists(private_file), keep_private);
+        uninstaller.log_path.clear();
+    }
+}
+
+TEST_F(dialogs, a_failure_inside_the_ok_handler_is_shown_and_ends_the_dialog) {
+    // The first notification of a box throws, so the confirmation cannot be
+    // asked; the error box that follows is shown as usual.
+    int notifications = 0;
+    hm::ui::hooks::instance().modal_notify = [&](bool after) {
+        if (!after && notifications++ == 0)
+            throw std::system_error(ERROR_ACCESS_DENIED, std::system_category());
+    };
+    bool error_box = false;
+    hm_test::dialog_watcher watcher([&](DWORD thread) {
+        HWND dialog = expect_dialog(thread, {}, "the main dialog");
+        press(dialog, IDOK);
+        HWND box = expect_dialog(thread, {dialog}, "the error box");
+        error_box = true;
+        press(box, IDOK);
+        expect_gone(dialog, "the main dialog");
+    });
+    EXPECT_EQ(show_main_dialog(), uninstall::failed);
+    ASSERT_EQ(watcher.finish(), "");
+    EXPECT_TRUE(error_box);
+}
+
+TEST_F(dialogs, a_failure_while_the_dialog_is_built_is_shown_and_ends_it) {
+    hm::ui::set_icon_provider([]() -> HICON { throw std::system_error(ERROR_ACCESS_DENIED, std::system_category()); });
+    bool error_box = false;
+    hm_test::dialog_watcher watcher([&](DWORD thread) {
+        HWND box = expect_dialog(thread, {}, "the error box");
+        error_box = true;
+        press(box, IDOK);
+        expect_gone(box, "the error box");
+    });
+    EXPECT_EQ(show_main_dialog(), uninstall::failed);
+    ASSERT_EQ(watcher.finish(), "");
+    EXPECT_TRUE(error_box);
+}
+
+RECT screen_rect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// The About box opened from the system menu: its texts, its place, and each
+// way of closing it, after which the main dialog is as it was.
+TEST_F(dialogs, about_box_opens_centred_on_the_main_dialog_and_closes_every_way) {
+    struct close_case {
+        const char* how;
+        void (*close)(HWND about);
+    };
+    const close_case cases[] = {
+        {"OK", [](HWND about) { press(about, IDOK); }},
+        {"Escape",
+         [](HWND about) {
+             GUITHREADINFO gui{};
+             gui.cbSize = sizeof gui;
+             GetGUIThreadInfo(GetWindowThreadProcessId(about, nullptr), &gui);
+             PostMessageW(gui.hwndFocus ? gui.hwndFocus : about, WM_KEYDOWN, VK_ESCAPE, 1);
+         }},
+        {"close box", [](HWND about) { PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::wstring caption, name, legal;
+        RECT main_rect{}, about_rect{};
+        HWND owner = nullptr, main_dialog = nullptr;
+        bool main_enabled_after = false;
+        hm_test::dialog_watcher watcher([&](DWORD thread) {
+            main_dialog = expect_dialog(thread, {}, "the main dialog");
+            main_rect = screen_rect(main_dialog);
+            PostMessageW(main_dialog, WM_SYSCOMMAND, IDM_ABOUT_BOX, 0);
+            HWND about = expect_dialog(thread, {main_dialog}, "the About box");
+            caption = window_text(about);
+            name = window_text(GetDlgItem(about, IDC_ABOUT_NAME));
+            legal = window_text(GetDlgItem(about, IDC_ABOUT_LEGAL));
+            about_rect = screen_rect(about);
+            owner = GetWindow(about, GW_OWNER);
+            c.close(about);
+            expect_gone(about, "the About box");
+            main_enabled_after = IsWindowEnabled(main_dialog) && IsWindowVisible(main_dialog);
+            press(main_dialog, IDCANCEL);
+        });
+        EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
+        ASSERT_EQ(watcher.finish(), "");
+        EXPECT_EQ(caption, L"About 'Uninstaller'");
+        EXPECT_EQ(name, L"Uninstall 2.04a");
+        EXPECT_NE(legal.find(L"Harkmoor"), std::wstring::npos);
+        EXPECT_EQ(owner, main_dialog);
+        EXPECT_TRUE(main_enabled_after);
+        // Halved offsets truncate toward zero: the centres differ by less than a pixel.
+        EXPECT_LE(std::abs((main_rect.left + main_rect.right) - (about_rect.left + about_rect.right)), 1);
+        EXPECT_LE(std::abs((main_rect.top + main_rect.bottom) - (about_rect.top + about_rect.bottom)), 1);
+    }
+}
+
+TEST_F(dialogs, about_box_of_a_main_dialog_at_the_screens_edge_stays_on_screen) {
+    RECT about_rect{}, work{};
+    hm_test::dialog_watcher watcher([&](DWORD thread) {
+        HWND dialog = expect_dialog(thread, {}, "the main dialog");
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+        work = monitor.rcWork;
+        // Almost off the bottom right corner: the About box, taller than the
+        // main dialog, would be centred mostly off screen.
+        SetWindowPos(dialog, nullptr, work.right - 60, work.bottom - 30, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PostMessageW(dialog, WM_SYSCOMMAND, IDM_ABOUT_BOX, 0);
+        HWND about = expect_dialog(thread, {dialog}, "the About box");
+        about_rect = screen_rect(about);
+        press(about, IDOK);
+        expect_gone(about, "the About box");
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
+    ASSERT_EQ(watcher.finish(), "");
+    EXPECT_LE(about_rect.right, work.right);
+    EXPECT_LE(about_rect.bottom, work.bottom);
+    EXPECT_GE(about_rect.left, work.left);
+    EXPECT_GE(about_rect.top, work.top);
+}
+
+}  // namespace
