@@ -2,6 +2,7 @@
 
 #include "hm/code_page.hpp"
 #include "uninstall/install_log_line.hpp"
+#include "uninstall/scoped_handle.hpp"
 
 #include <windows.h>
 
@@ -28,24 +29,6 @@ constexpr std::size_t wide_line_max_bytes = line_buffer_bytes - sizeof(wchar_t);
 constexpr DWORD read_block_bytes = 64 * 1024;
 
 install_log::read_file_function read_file = &ReadFile;
-
-// CreateFileW's "no handle" is INVALID_HANDLE_VALUE, not null.
-class file_handle {
-public:
-    explicit file_handle(HANDLE handle) : handle_(handle) {}
-    file_handle(const file_handle&) = delete;
-    file_handle& operator=(const file_handle&) = delete;
-    ~file_handle() {
-        if (*this)
-            CloseHandle(handle_);
-    }
-
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // Cuts the file into lines exactly where a reader taking one byte per
 // ReadFile would: the same line ends, the same limits, the same switch to
@@ -284,7 +267,7 @@ void install_log::read(const wchar_t* path) {
     // The global locale's, as the stream extractions that define the format use.
     const std::locale global_locale;
     const white_space_class white_space(std::use_facet<std::ctype<wchar_t>>(global_locale));
-    line_reader lines(file.get());
+    line_reader lines(file.handle());
     std::uint64_t line_index = 0;
     int version = 0;
     // One buffer for every line's text, and each kept path allocated once at

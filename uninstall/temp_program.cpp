@@ -70,7 +70,7 @@ temp_program::temp_program(const char* data, std::size_t size, const name_source
         if (!writing && !name_taken(GetLastError()))
             throw_last_error();
     }
-    write_all(writing.get(), data, size);
+    write_all(writing.handle(), data, size);
     // The system maps a program only when no handle may write to it, so the
     // writing handle has to go before the read-only one comes. Another
     // program could slip in between; what is held is therefore read back and
@@ -81,7 +81,7 @@ temp_program::temp_program(const char* data, std::size_t size, const name_source
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!held_)
         throw_last_error();
-    if (!holds_exactly(held_.get(), data, size))
+    if (!holds_exactly(held_.handle(), data, size))
         hm::throw_system_error(ERROR_FILE_INVALID);
 }
 

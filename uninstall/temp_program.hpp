@@ -4,7 +4,7 @@
 // too, so the file that runs must be the file that was written.
 #pragma once
 
-#include "uninstall/file_handle.hpp"
+#include "uninstall/scoped_handle.hpp"
 
 #include <boost/filesystem/path.hpp>
 
