@@ -5,6 +5,7 @@
 #include "hm/product.hpp"
 #include "hm/reg/key.hpp"
 #include "hm/reg/read.hpp"
+#include "uninstall/uninstall_key.hpp"
 
 #include <string>
 
@@ -12,12 +13,11 @@ namespace uninstall {
 namespace {
 
 const wchar_t log_file_name[] = L"Uninstall.ulog";
-const wchar_t uninstall_key_prefix[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // Taken as read: neither expanded nor unquoted. A quoted command therefore
 // has no usable folder and the search goes on with the next place.
 boost::filesystem::path registered_uninstall_command() {
-    const hm::reg::key key = hm::reg::open_local_machine(uninstall_key_prefix + hm::product_name(hm::current_product));
+    const hm::reg::key key = hm::reg::open_local_machine(product_uninstall_key());
     std::wstring command;
     if (!key || !hm::reg::read_string(key, command, L"UninstallString"))
         return {};

@@ -5,6 +5,7 @@
 #include "hm/fs/same_location.hpp"
 #include "hm/product.hpp"
 #include "hm/reg/key.hpp"
+#include "uninstall/uninstall_key.hpp"
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -15,8 +16,6 @@
 
 namespace uninstall {
 namespace {
-
-constexpr wchar_t uninstall_parent_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // The log comes from outside. A path that is not fully qualified ("",
 // "foo.dll", "..\x", "C:foo") would be resolved against whatever the current

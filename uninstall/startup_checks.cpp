@@ -3,7 +3,6 @@
 #include "hm/app/names.hpp"
 #include "hm/lang/language.hpp"
 #include "hm/lang/settings.hpp"
-#include "hm/product.hpp"
 #include "hm/reg/key.hpp"
 #include "hm/reg/read.hpp"
 #include "hm/res/dialog_template_patch.hpp"
@@ -13,6 +12,7 @@
 #include "uninstall/install_log_path.hpp"
 #include "uninstall/string_id.hpp"
 #include "uninstall/texts.hpp"
+#include "uninstall/uninstall_key.hpp"
 
 #include <windows.h>
 
@@ -24,23 +24,18 @@ namespace {
 // French, English, German, Spanish, Portuguese, Dutch, Turkish, Romanian,
 // Chinese, Italian, Greek, Polish, Hebrew, Vietnamese and Hungarian.
 constexpr hm::lang::language_mask supported_languages = 0xBCEBF;
-constexpr hm::lang::language_index english = 1;
-constexpr hm::lang::language_index language_count = 20;
-
-const wchar_t uninstall_key_prefix[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // The installer may record the language the user chose for the product,
 // which then wins over the user's default. Anything that goes wrong on the
 // way keeps the default: the choice is a nicety, never a reason to stop.
 void apply_recorded_language() {
     try {
-        const hm::reg::key key =
-            hm::reg::open_local_machine(uninstall_key_prefix + hm::product_name(hm::current_product));
+        const hm::reg::key key = hm::reg::open_local_machine(product_uninstall_key());
         int recorded = -1;
         // The value comes from outside; only an index of the language table
         // may reach the language settings, anything else counts as absent.
         if (key && hm::reg::try_read_dword(key, recorded, L"HmLanguage") && recorded >= 0 &&
-            recorded < language_count)
+            recorded < hm::lang::language_count)
             hm::lang::set_language(recorded);
     } catch (const std::exception&) {
     }
@@ -90,7 +85,7 @@ bool uninstaller::startup_checks() {
     hm::lang::set_language(hm::lang::choose_language(supported_languages));
     apply_recorded_language();
     if (!is_translated(hm::lang::settings::instance().index))
-        hm::lang::set_language(english);
+        hm::lang::set_language(hm::lang::english);
     if (hm::lang::settings::instance().rtl)
         mirror_dialog_templates();
 
