@@ -1,5 +1,6 @@
 #include "hm/product.hpp"
 
+#include "support/current_directory.hpp"
 #include "support/files.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -15,20 +16,6 @@
 #include <string>
 
 namespace {
-
-class current_directory {
-public:
-    explicit current_directory(const std::wstring& folder) {
-        if (GetCurrentDirectoryW(MAX_PATH, previous_) == 0 || !SetCurrentDirectoryW(folder.c_str()))
-            throw std::runtime_error("cannot change the current directory");
-    }
-    current_directory(const current_directory&) = delete;
-    current_directory& operator=(const current_directory&) = delete;
-    ~current_directory() { SetCurrentDirectoryW(previous_); }
-
-private:
-    wchar_t previous_[MAX_PATH] = {};
-};
 
 TEST(product_name, names_every_row_of_the_catalogue_and_refuses_the_gaps) {
     struct code_case {
@@ -99,7 +86,7 @@ TEST(product_install_path, is_an_existing_recorded_path_or_empty_and_never_throw
     ASSERT_TRUE(SetEnvironmentVariableW(L"HM_TEST_DIR", dir.c_str()));
     // Would it take a path that is not fully qualified, the current folder
     // would complete it to the app.exe above.
-    const current_directory in_temp(dir);
+    const hm_test::current_directory in_temp(dir);
 
     enum class key_in { none, view_32, view_64 };
     struct install_case {

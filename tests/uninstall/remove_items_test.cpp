@@ -1,6 +1,7 @@
 #include "uninstall/install_log.hpp"
 
 #include "hm/product.hpp"
+#include "support/current_directory.hpp"
 #include "support/files.hpp"
 #include "support/install_log_file.hpp"
 #include "support/process.hpp"
@@ -251,22 +252,6 @@ TEST_F(remove_items, kinds_6_and_7_are_left_in_place) {
     EXPECT_TRUE(exists(kept_folder));
 }
 
-// Moved back on every way out: a test folder that stays current cannot be
-// removed.
-class current_directory_in {
-public:
-    explicit current_directory_in(const std::wstring& folder) {
-        if (GetCurrentDirectoryW(MAX_PATH, previous_) == 0 || !SetCurrentDirectoryW(folder.c_str()))
-            throw std::runtime_error("cannot change the current directory");
-    }
-    current_directory_in(const current_directory_in&) = delete;
-    current_directory_in& operator=(const current_directory_in&) = delete;
-    ~current_directory_in() { SetCurrentDirectoryW(previous_); }
-
-private:
-    wchar_t previous_[MAX_PATH] = {};
-};
-
 // Paths the system would resolve against the current directory; it is moved
 // into the tree so that a fault would show there and touch nothing else.
 struct unqualified_case {
@@ -288,7 +273,7 @@ TEST_F(remove_items, paths_that_are_not_fully_qualified_are_never_touched) {
         {folder, L"..\\sub3", "sub3", true},
         {file, L"\\\\.\\" + at("device.dll"), "device.dll", false},
     };
-    const current_directory_in moved(work);
+    const hm_test::current_directory moved(work);
     for (const unqualified_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "path " << fs::path(c.path).string());
         std::wstring made;
