@@ -4,7 +4,7 @@
 // tests' working folder.
 
 #include "support/demo_product.hpp"
-#include "support/program_dialogs.hpp"
+#include "support/dialog_driver.hpp"
 #include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/running_uninstaller.hpp"
@@ -195,8 +195,8 @@ TEST_F(end_to_end, the_about_box_names_the_uninstaller) {
     const HWND about = uninstaller.about_box();
     EXPECT_EQ(hm_test::text_of(about), L"About 'Uninstaller'");
     EXPECT_FALSE(hm_test::control_text(about, IDC_ABOUT_NAME).empty());
-    hm_test::wait_until_idle(about);
-    hm_test::save_window_picture(about, screenshots / "about-box.bmp");
+    hm_test::move_to_top_of_screen(about);
+    hm_test::save_window_picture(about, screenshots / "about-box.png");
     hm_test::press_button(about, IDOK);
     hm_test::wait_until_closed(about);
 
@@ -225,8 +225,8 @@ TEST_P(translated_language, gives_the_dialog_its_texts) {
     EXPECT_EQ(hm_test::text_of(dialog), std::wstring(c.uninstaller) + L" \u2013 Brelvane 7.07");
     EXPECT_EQ(hm_test::control_text(dialog, IDOK), c.ok_button);
     EXPECT_EQ(hm_test::control_text(dialog, IDCANCEL), c.cancel_button);
-    hm_test::wait_until_idle(dialog);
-    hm_test::save_window_picture(dialog, screenshots / ("main-dialog-" + std::string(c.name) + ".bmp"));
+    hm_test::move_to_top_of_screen(dialog);
+    hm_test::save_window_picture(dialog, screenshots / ("main-dialog-" + std::string(c.name) + ".png"));
 
     hm_test::press_button(dialog, IDCANCEL);
     EXPECT_EQ(uninstaller.wait_for_exit(), 0);
