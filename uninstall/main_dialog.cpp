@@ -70,7 +70,10 @@ void uninstall(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_KEEP_PRIVATE), FALSE);
     // The run blocks this thread, and with it every repaint, until it ends.
-    UpdateWindow(dialog);
+    // So the whole dialog is painted now, its children included, not only
+    // what the system has found invalid so far: the part that the closing
+    // confirmation uncovered may be reported to this thread only later.
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     uninstaller::instance().run(keep_private);
     EndDialog(dialog, uninstalled);
 }

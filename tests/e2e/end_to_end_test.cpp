@@ -9,6 +9,7 @@
 #include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/running_uninstaller.hpp"
+#include "support/screen_picture.hpp"
 #include "support/sync_holder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -18,6 +19,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -92,6 +94,71 @@ INSTANTIATE_TEST_SUITE_P(box, confirmed_uninstall,
                          ::testing::Values(removal_case{"unticked", false, " /unregister /Background"},
                                            removal_case{"ticked", true, " /UnregFileType /Background"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The columns of a picture that hold a pixel unlike `background`: where
+// something is drawn on a plain ground.
+struct ink_span {
+    int first = -1;  // -1: none
+    int last = -1;
+};
+
+ink_span ink(const hm_test::screen_picture& picture, std::uint32_t background) {
+    ink_span span;
+    for (int x = 0; x < picture.width; ++x)
+        for (int y = 0; y < picture.height; ++y)
+            if (picture.at(x, y) != background) {
+                if (span.first < 0)
+                    span.first = x;
+                span.last = x;
+                break;
+            }
+    return span;
+}
+
+// While the run holds the dialog's thread (here: the product takes its time
+// to unregister), nothing the user does reaches the dialog, so it must show
+// at once that it is busy: the wait text drawn whole, the buttons and the
+// check box disabled.
+TEST_F(end_to_end, while_it_runs_the_dialog_shows_the_wait_text_and_takes_no_input) {
+    install();
+    const hm_test::named_event product_started(L"product-started"), product_release(L"product-release");
+    hm_test::running_uninstaller uninstaller(
+        *product, hm_test::rights::same,
+        {{L"HM_STANDIN_STARTED", product_started.name}, {L"HM_STANDIN_HOLD", product_release.name}});
+    const HWND dialog = uninstaller.main_dialog();
+    hm_test::move_to_top_of_screen(dialog);
+    const std::wstring wait_text = hm_test::control_text(dialog, IDC_WAIT_TEXT);
+    const RECT wait_rect = hm_test::control_rect(dialog, IDC_WAIT_TEXT);
+    const hm_test::screen_picture before = hm_test::picture_of(dialog, wait_rect);
+    const std::uint32_t background = before.at(0, 0);
+    ASSERT_EQ(ink(before, background).first, -1) << "the hidden wait text's place is not plain";
+
+    hm_test::press_button(dialog, IDOK);
+    const HWND question = uninstaller.message_box(IDYES);
+    hm_test::press_button(question, IDYES);
+    uninstaller.process().wait_for(product_started.handle.get());
+
+    EXPECT_TRUE(hm_test::control_visible(dialog, IDC_WAIT_TEXT));
+    EXPECT_FALSE(hm_test::control_enabled(dialog, IDOK));
+    EXPECT_FALSE(hm_test::control_enabled(dialog, IDCANCEL));
+    EXPECT_FALSE(hm_test::control_enabled(dialog, IDC_KEEP_PRIVATE));
+    const hm_test::screen_picture during = hm_test::picture_of(dialog, wait_rect);
+    hm_test::save_window_picture(dialog, screenshots / "main-dialog-running.png");
+    SetEvent(product_release.handle.get());
+    EXPECT_EQ(uninstaller.wait_for_exit(), 0);
+    EXPECT_TRUE(hm_test::wait_for_self_removal(*product));
+
+    // The text starts at the control's left edge and ends where its width in
+    // the dialog's font says, give or take what another font of the same
+    // name would change.
+    const ink_span drawn = ink(during, background);
+    const int width = hm_test::text_width(wait_text, L"MS Shell Dlg", 8);
+    EXPECT_EQ(wait_text, L"Uninstalling. Please wait...");
+    EXPECT_GE(drawn.first, 0) << "no wait text was drawn";
+    EXPECT_LE(drawn.first, 2);
+    EXPECT_GE(drawn.last, width * 4 / 5) << "the wait text was cut short; it takes " << width << " pixels";
+    EXPECT_LE(drawn.last, width + 2);
+}
 
 TEST_F(end_to_end, cancel_touches_nothing) {
     install();

@@ -119,7 +119,7 @@ DWORD child_process::wait(DWORD timeout_ms) {
     return code;
 }
 
-void child_process::wait_for(HANDLE event, DWORD timeout_ms) {
+void child_process::wait_for(HANDLE event, DWORD timeout_ms) const {
     const HANDLE handles[] = {event, process_.get()};
     switch (WaitForMultipleObjects(2, handles, FALSE, timeout_ms)) {
     case WAIT_OBJECT_0:

@@ -42,7 +42,7 @@ public:
 
     // Waits until `event` is signalled; throws std::runtime_error when the
     // child ends first or the timeout passes.
-    void wait_for(HANDLE event, DWORD timeout_ms = default_timeout_ms);
+    void wait_for(HANDLE event, DWORD timeout_ms = default_timeout_ms) const;
 
     HANDLE handle() const { return process_.get(); }
     // The child's first thread, which also runs its static initialisers.

@@ -53,11 +53,12 @@ struct delete_dc {
     void operator()(HDC dc) const { DeleteDC(dc); }
 };
 struct delete_object {
-    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
 using screen_dc = std::unique_ptr<std::remove_pointer_t<HDC>, release_screen_dc>;
 using memory_dc = std::unique_ptr<std::remove_pointer_t<HDC>, delete_dc>;
 using bitmap_handle = std::unique_ptr<std::remove_pointer_t<HBITMAP>, delete_object>;
+using font_handle = std::unique_ptr<std::remove_pointer_t<HFONT>, delete_object>;
 
 }  // namespace
 
@@ -129,6 +130,25 @@ void save_png(const screen_picture& picture, const boost::filesystem::path& png)
           "writing the pixels");
     check(frame->Commit(), "finishing the picture");
     check(encoder->Commit(), "finishing the PNG file");
+}
+
+int text_width(const std::wstring& text, const wchar_t* face, int points) {
+    const screen_dc screen(GetDC(nullptr));
+    if (!screen)
+        fail("GetDC");
+    // Negative: the height of the characters, as a dialog asks for its font.
+    const font_handle font(CreateFontW(-MulDiv(points, GetDeviceCaps(screen.get(), LOGPIXELSY), 72), 0, 0, 0,
+                                       FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face));
+    if (!font)
+        fail("CreateFontW");
+    const HGDIOBJ previous = SelectObject(screen.get(), font.get());
+    SIZE size{};
+    const BOOL measured = GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(screen.get(), previous);
+    if (!measured)
+        fail("GetTextExtentPoint32W");
+    return size.cx;
 }
 
 }  // namespace hm_test

@@ -1,5 +1,5 @@
 // A part of the screen as the user sees it, as pixels a test can look at and
-// as a PNG file that any viewer opens.
+// as a PNG file that any viewer opens; and how wide a text is drawn there.
 #pragma once
 
 #include <boost/filesystem/path.hpp>
@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace hm_test {
@@ -27,5 +28,9 @@ screen_picture take_picture(const RECT& on_screen);
 // Writes `picture` to `png`, encoded by the system's imaging component; the
 // folder is created when missing. Throws std::runtime_error.
 void save_png(const screen_picture& picture, const boost::filesystem::path& png);
+
+// The width in pixels of `text` drawn on the screen in the font `face` of
+// `points` points, as a dialog's font of that name and size draws it.
+int text_width(const std::wstring& text, const wchar_t* face, int points);
 
 }  // namespace hm_test

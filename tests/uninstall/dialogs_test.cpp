@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -105,29 +106,50 @@ TEST_F(dialogs, main_dialog_shows_its_texts_icon_and_about_item_and_cancel_ends_
     EXPECT_EQ(seen.about_item, L"&About 'Uninstaller'...");
 }
 
+// No is the confirmation's default: Enter on it, as on a pressed No,
+// changes nothing, so that Enter twice never uninstalls.
 TEST_F(dialogs, no_to_the_confirmation_changes_nothing) {
-    hm_test::seen_box box;
-    bool ok_enabled = false, cancel_enabled = false, keep_enabled = false, wait_visible = true;
-    hm_test::dialog_script script([&](DWORD thread) {
-        HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
-        press_button(dialog, IDOK);
-        box = hm_test::describe_box(wait_for_dialog(thread, hm_test::other_than({dialog})));
-        press_button(box.window, IDNO);
-        wait_until_closed(box.window);
-        ok_enabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
-        cancel_enabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
-        keep_enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
-        wait_visible = IsWindowVisible(GetDlgItem(dialog, IDC_WAIT_TEXT));
-        press_button(dialog, IDCANCEL);
-    });
-    EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
-    ASSERT_EQ(script.finish(), "");
-    EXPECT_EQ(box.caption, L"Uninstaller");
-    EXPECT_EQ(box.text, L"Do you confirm Brelvane Uninstallation?");
-    EXPECT_TRUE(ok_enabled);
-    EXPECT_TRUE(cancel_enabled);
-    EXPECT_TRUE(keep_enabled);
-    EXPECT_FALSE(wait_visible);
+    struct answer_case {
+        const char* how;
+        void (*answer)(HWND box);
+    };
+    const answer_case cases[] = {
+        {"No", [](HWND box) { press_button(box, IDNO); }},
+        {"Enter",
+         [](HWND box) {
+             const HWND focus = hm_test::focused_window(GetWindowThreadProcessId(box, nullptr));
+             hm_test::press_key(focus ? focus : box, VK_RETURN);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        hm_test::seen_box box;
+        bool ok_enabled = false, cancel_enabled = false, keep_enabled = false, wait_visible = true;
+        hm_test::dialog_script script([&](DWORD thread) {
+            HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
+            press_button(dialog, IDOK);
+            box = hm_test::describe_box(wait_for_dialog(thread, hm_test::other_than({dialog})));
+            c.answer(box.window);
+            wait_until_closed(box.window);
+            ok_enabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+            cancel_enabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
+            keep_enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
+            wait_visible = IsWindowVisible(GetDlgItem(dialog, IDC_WAIT_TEXT));
+            press_button(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
+        ASSERT_EQ(script.finish(), "");
+        EXPECT_EQ(box.caption, L"Uninstaller");
+        EXPECT_EQ(box.text, L"Do you confirm Brelvane Uninstallation?");
+        // MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, as the box shows them.
+        EXPECT_EQ(box.buttons, (std::set<int>{IDYES, IDNO}));
+        EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_QUESTION));
+        EXPECT_EQ(box.default_button, IDNO);
+        EXPECT_TRUE(ok_enabled);
+        EXPECT_TRUE(cancel_enabled);
+        EXPECT_TRUE(keep_enabled);
+        EXPECT_FALSE(wait_visible);
+    }
 }
 
 // The run that the dialog starts removes what the log names, and only the
