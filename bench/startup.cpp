@@ -5,7 +5,7 @@
 //
 //   bench_startup [<uninstall.exe>]   (default: the build's, beside bench/)
 
-#include "support/program_dialogs.hpp"
+#include "support/dialog_driver.hpp"
 #include "support/files.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
@@ -30,16 +30,6 @@ using clock_type = std::chrono::steady_clock;
 constexpr int runs = 15;
 constexpr DWORD show_timeout_ms = 60 * 1000;
 
-BOOL CALLBACK find_dialog(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Polls without sleeping away the resolution that a 20 ms timer slice would cost.
 double seconds_until_shown(const fs::path& program) {
     const auto start = clock_type::now();
@@ -51,8 +41,10 @@ double seconds_until_shown(const fs::path& program) {
             throw std::runtime_error("no dialog appeared in time");
         if (WaitForSingleObject(child.handle(), 0) == WAIT_OBJECT_0)
             throw std::runtime_error("the program ended before it showed its dialog");
-        EnumThreadWindows(child.main_thread_id(), find_dialog, reinterpret_cast<LPARAM>(&shown));
-        if (!shown)
+        const std::vector<HWND> dialogs = hm_test::thread_dialogs(child.main_thread_id());
+        if (!dialogs.empty())
+            shown = dialogs.front();
+        else
             SwitchToThread();
     }
     const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();

@@ -6,6 +6,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
@@ -21,18 +22,75 @@ constexpr product_code family_calvoris = 0x100;
 
 constexpr lang::language_index german = 2;
 
+// A node of the block: wLength, wValueLength and wType, then its key, a
+// NUL-terminated UTF-16 text, then its value and its children, each
+// starting on a 32-bit boundary of the block.
+constexpr std::size_t node_header_bytes = 3 * sizeof(WORD);
+constexpr WORD binary_node = 0;
+constexpr WORD text_node = 1;
+
+// VerQueryValueW looks at most three levels below the root:
+// "\StringFileInfo\<translation>\<name>".
+constexpr int queried_levels = 3;
+
+WORD word_at(const BYTE* block, std::size_t offset) {
+    WORD value;
+    std::memcpy(&value, block + offset, sizeof(value));
+    return value;
+}
+
+std::size_t aligned(std::size_t offset) {
+    return (offset + 3) & ~std::size_t{3};
+}
+
+// VerQueryValueW takes no size: it walks the block in place by the lengths
+// that the block states, and it takes a block whose type word reads as a
+// narrow key for a 16-bit one, whose text it widens into the space after
+// the block. It stays inside [offset, end) only when every node that it can
+// visit has a type of the 32-bit layout, lies within its parent, and ends
+// its key inside itself.
+bool node_nests(const BYTE* block, std::size_t offset, std::size_t end, int levels_below) {
+    if (end - offset < node_header_bytes + sizeof(WORD))
+        return false;
+    const WORD length = word_at(block, offset);
+    const WORD value_length = word_at(block, offset + sizeof(WORD));
+    const WORD type = word_at(block, offset + 2 * sizeof(WORD));
+    if (length < node_header_bytes + sizeof(WORD) || length > end - offset ||
+        (type != binary_node && type != text_node))
+        return false;
+    const std::size_t node_end = offset + length;
+    std::size_t key_end = offset + node_header_bytes;
+    for (;; key_end += sizeof(WORD)) {
+        if (node_end - key_end < sizeof(WORD))
+            return false;
+        if (word_at(block, key_end) == 0)
+            break;
+    }
+    if (levels_below == 0)
+        return true;
+    const std::size_t value_bytes = value_length * (type == text_node ? sizeof(wchar_t) : 1);
+    for (std::size_t child = aligned(aligned(key_end + sizeof(WORD)) + value_bytes); child < node_end;
+         child = aligned(child + word_at(block, child))) {
+        if (!node_nests(block, child, node_end, levels_below - 1))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 version_info::version_info(std::vector<char> data_, const void* block_, std::uint32_t size_)
     : data(std::move(data_)),
       block(block_ ? block_ : data.data()),
       size(size_ ? size_ : static_cast<std::uint32_t>(data.size())) {
-    if (size == 0)
+    // A block that claims more than its size, or whose nodes do not nest,
+    // is not read at all: VerQueryValueW would walk out of it.
+    if (size == 0 || !node_nests(static_cast<const BYTE*>(block), 0, size, queried_levels))
         return;
 
     void* answer = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(block, L"\\", &answer, &length))
+    if (!VerQueryValueW(block, L"\\", &answer, &length) || !holds(answer, length))
         return;
     // A block without a fixed part answers TRUE with length 0 under Wine;
     // only a whole record with its signature is taken.
@@ -40,7 +98,8 @@ version_info::version_info(std::vector<char> data_, const void* block_, std::uin
     if (candidate && length >= sizeof(VS_FIXEDFILEINFO) && candidate->dwSignature == VS_FFI_SIGNATURE)
         fixed = candidate;
 
-    if (!VerQueryValueW(block, L"\\VarFileInfo\\Translation", &answer, &length) || !answer)
+    if (!VerQueryValueW(block, L"\\VarFileInfo\\Translation", &answer, &length) || !answer ||
+        !holds(answer, length))
         return;
     // (language, code page) pairs of 16-bit words.
     const auto* const words = static_cast<const WORD*>(answer);
@@ -81,6 +140,14 @@ version_info& version_info::operator=(version_info&& other) noexcept {
     return *this;
 }
 
+// A length stated inside the block may reach beyond it; an answer counts
+// only when every byte of it lies within the block.
+bool version_info::holds(const void* answer, std::size_t bytes) const {
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    const auto at = reinterpret_cast<std::uintptr_t>(answer);
+    return at >= first && at - first <= size && bytes <= size - (at - first);
+}
+
 version_info version_info::of_module() {
     static const res::resource_view own = res::find_resource(MAKEINTRESOURCEW(1), RT_VERSION, true);
     return version_info({}, own.data, own.size);
@@ -93,7 +160,8 @@ std::wstring version_info::string_value(const wchar_t* name, std::size_t length)
     path.append(name, length);
     void* answer = nullptr;
     UINT characters = 0;
-    if (!VerQueryValueW(block, path.c_str(), &answer, &characters) || characters == 0 || !answer)
+    if (!VerQueryValueW(block, path.c_str(), &answer, &characters) || characters == 0 || !answer ||
+        !holds(answer, std::size_t{characters} * sizeof(wchar_t)))
         return {};
     const auto* const text = static_cast<const wchar_t*>(answer);
     // The stored length counts the terminator when there is one.

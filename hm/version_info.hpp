@@ -55,6 +55,9 @@ private:
     const VS_FIXEDFILEINFO* fixed = nullptr;
     // "llllcccc" per (language, code page) pair of code page 1200, in the block's order.
     std::vector<std::wstring> translations;
+
+    // The `bytes` from `answer` lie within the block.
+    bool holds(const void* answer, std::size_t bytes) const;
 };
 
 }  // namespace hm

@@ -28,6 +28,12 @@ constexpr std::size_t wide_line_max_bytes = line_buffer_bytes - sizeof(wchar_t);
 // Logs run to megabytes; one system call per byte would cost millions.
 constexpr DWORD read_block_bytes = 64 * 1024;
 
+// ERROR_SUCCESS tells the caller that the file was read: a failed call that
+// left no code must not pass for one.
+DWORD failure_code(DWORD last_error) {
+    return last_error != ERROR_SUCCESS ? last_error : ERROR_READ_FAULT;
+}
+
 install_log::read_file_function read_file = &ReadFile;
 
 // Cuts the file into lines exactly where a reader taking one byte per
@@ -39,7 +45,8 @@ public:
     enum class result {
         line,       // a line ended by its line feed
         last_line,  // the line that the end of the file ends, maybe empty
-        stop,       // a failed read or an overlong line: nothing more is read
+        too_long,   // a line that does not fit the buffer: nothing more is read
+        failed,     // a read failed, with error(): nothing more is read
     };
 
     explicit line_reader(HANDLE file) : file_(file), block_(new char[read_block_bytes]) {
@@ -52,9 +59,12 @@ public:
     // The text of the line that next() gave, into `text`, whose storage is
     // reused from line to line.
     void text(bool first_line, std::wstring& text) const;
+    // The system's error once next() answered failed.
+    DWORD error() const { return error_; }
 
 private:
     bool fill();
+    bool failed_with(DWORD error);
     bool take_narrow(bool first_line);
     bool take_wide();
     std::size_t room() const;
@@ -66,14 +76,15 @@ private:
     std::uint64_t offset_ = 0;  // of the block's end in the file
     DWORD bytes_one_by_one_ = 0;
     bool utf16_ = false;
+    DWORD error_ = ERROR_SUCCESS;
     std::string line_;
     const hm::a2w_converter to_wide_;
 };
 
-// Reads the next block; false when the read fails. A block that fails (a
-// range another process has locked, an I/O error) is read again from its
-// start one byte per call, so that the lines before the failing byte are
-// still taken and its entries removed.
+// Reads the next block; false, with error_ set, when the read fails. A block
+// that fails (a range another process has locked, an I/O error) is read
+// again from its start one byte per call, so that the lines before the
+// failing byte are still taken.
 bool line_reader::fill() {
     for (;;) {
         const DWORD wanted = bytes_one_by_one_ > 0 ? 1 : read_block_bytes;
@@ -86,14 +97,19 @@ bool line_reader::fill() {
             return true;
         }
         if (wanted == 1)
-            return false;
+            return failed_with(GetLastError());
         // Where a failed read leaves the file pointer is not promised.
         LARGE_INTEGER block_start{};
         block_start.QuadPart = static_cast<LONGLONG>(offset_);
         if (!SetFilePointerEx(file_, block_start, nullptr, FILE_BEGIN))
-            return false;
+            return failed_with(GetLastError());
         bytes_one_by_one_ = read_block_bytes;
     }
+}
+
+bool line_reader::failed_with(DWORD error) {
+    error_ = failure_code(error);
+    return false;
 }
 
 line_reader::result line_reader::next(bool first_line) {
@@ -101,14 +117,14 @@ line_reader::result line_reader::next(bool first_line) {
     for (;;) {
         if (next_ == end_) {
             if (!fill())
-                return result::stop;
+                return result::failed;
             if (next_ == end_)
                 return result::last_line;
         }
         // Checked only once another byte is known to exist, so that a line
         // of exactly the limit still ends at the end of the file.
         if (room() == 0)
-            return result::stop;
+            return result::too_long;
         if (utf16_ ? take_wide() : take_narrow(first_line))
             return result::line;
     }
@@ -256,14 +272,14 @@ void install_log::append(std::int32_t kind, std::int32_t category, std::wstring 
     last = e;
 }
 
-void install_log::read(const wchar_t* path) {
+DWORD install_log::read(const wchar_t* path) {
     if (!path)
-        return;
+        return ERROR_SUCCESS;
     // Read sharing only: while it is read, nobody can change or delete it.
     const file_handle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        return;
+        return failure_code(GetLastError());
     // The global locale's, as the stream extractions that define the format use.
     const std::locale global_locale;
     const white_space_class white_space(std::use_facet<std::ctype<wchar_t>>(global_locale));
@@ -279,8 +295,10 @@ void install_log::read(const wchar_t* path) {
     for (;;) {
         const bool first_line = line_index == 0;
         const line_reader::result status = lines.next(first_line);
-        if (status == line_reader::result::stop)
-            return;
+        if (status == line_reader::result::failed)
+            return lines.error();
+        if (status == line_reader::result::too_long)
+            return ERROR_SUCCESS;
         lines.text(first_line, text);
         // A line without text is no line at all; a blank one is, and fails
         // below as an entry.
@@ -288,16 +306,16 @@ void install_log::read(const wchar_t* path) {
             const std::wstring_view line = white_space.trim_right(text);
             if (is_comment(line)) {
                 if (!check_comment(line, line_index, version, white_space))
-                    return;
+                    return ERROR_SUCCESS;
             } else {
                 if (version != 1 || !parse_entry_line(line, white_space, parsed))
-                    return;
+                    return ERROR_SUCCESS;
                 append(parsed.kind, parsed.category, keeps_path(parsed.kind) ? std::wstring(parsed.path) : std::wstring());
             }
             ++line_index;
         }
         if (status == line_reader::result::last_line)
-            return;
+            return ERROR_SUCCESS;
     }
 }
 

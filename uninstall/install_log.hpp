@@ -37,7 +37,11 @@ public:
     // Appends the entries of the log file at `path`, stopping at the first
     // line that does not fit the format and keeping what came before it.
     // Nothing in the file makes it fail; only std::bad_alloc leaves it.
-    void read(const wchar_t* path);
+    // Answers ERROR_SUCCESS when the file was read as far as its lines allow
+    // (a null `path` included), else the system's error for the open or the
+    // read that failed: the entries before the failure stay, but the list
+    // then leaves out items that the log names.
+    DWORD read(const wchar_t* path);
 
     // Carries the log out from its last entry to its first and frees each
     // entry as it goes, so that the list ends empty: folders are removed when

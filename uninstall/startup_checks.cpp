@@ -106,8 +106,17 @@ bool uninstaller::startup_checks() {
     } catch (const std::exception&) {
         log_path.clear();
     }
-    if (!log_path.empty())
-        log.read(log_path.c_str());
+    // A log that is there but cannot be read (held open by another program,
+    // access denied, a read error) is no missing log: going on would let
+    // the product unregister and the uninstaller delete itself while the
+    // files and the Uninstall key stay, with nothing left to remove them.
+    // Nothing has changed yet, so the user can try again.
+    if (!log_path.empty()) {
+        if (const DWORD error = log.read(log_path.c_str())) {
+            show_system_error(error);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -26,7 +26,8 @@ public:
     // Decides whether the main dialog may be shown: takes the application
     // mutex, fixes the UI language (and mirrors the dialogs for a
     // right-to-left one), requires administrator rights, waits while another
-    // program of the product runs, and finds and reads the install log.
+    // program of the product runs, and finds and reads the install log (a
+    // log found but unreadable is shown as the system error and stops).
     // False once a box has told the user why not (or the user gave up);
     // the process then ends without a dialog.
     bool startup_checks();

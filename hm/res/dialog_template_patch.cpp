@@ -28,16 +28,24 @@ void write_dword(BYTE* at, DWORD value) {
     std::memcpy(at, &value, sizeof(value));
 }
 
-}  // namespace
-
-bool dialog_template_patch::is_extended() const {
+bool is_extended_template(const BYTE* tmpl) {
     WORD signature;
     std::memcpy(&signature, tmpl + extended_signature_offset, sizeof(signature));
     return signature == extended_signature;
 }
 
+SIZE_T header_bytes_of(const BYTE* tmpl) {
+    return is_extended_template(tmpl) ? extended_header_bytes : plain_header_bytes;
+}
+
+}  // namespace
+
+bool dialog_template_patch::is_extended() const {
+    return is_extended_template(tmpl);
+}
+
 SIZE_T dialog_template_patch::header_size() const {
-    return is_extended() ? extended_header_bytes : plain_header_bytes;
+    return header_bytes_of(tmpl);
 }
 
 void dialog_template_patch::open(WORD id) {
@@ -52,9 +60,15 @@ void dialog_template_patch::open(WORD id) {
     resource = LoadResource(module, found);
     if (!resource)
         return;
-    tmpl = static_cast<BYTE*>(LockResource(resource));
-    if (!tmpl)
+    BYTE* const bytes = static_cast<BYTE*>(LockResource(resource));
+    if (!bytes)
         return;
+    // A resource shorter than the header it needs would be patched past its
+    // end, in whatever follows it in the module: it counts as not found.
+    const DWORD size = SizeofResource(module, found);
+    if (size < extended_signature_offset + sizeof(WORD) || size < header_bytes_of(bytes))
+        return;
+    tmpl = bytes;
     // Resource data usually lies in read-only pages (a module loaded as a
     // data file cannot be made writable at all).
     if (!VirtualProtect(tmpl, header_size(), PAGE_READWRITE, &old_protect))

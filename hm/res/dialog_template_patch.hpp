@@ -10,7 +10,8 @@ namespace hm::res {
 class dialog_template_patch {
 public:
     // Finds the RT_DIALOG resource in the UI language's module and makes its
-    // header writable. Call close() after every open(), found or not.
+    // header writable; a resource shorter than its header counts as not
+    // found. Call close() after every open(), found or not.
     void open(WORD id);
 
     bool found() const { return tmpl != nullptr; }

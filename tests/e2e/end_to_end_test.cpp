@@ -3,8 +3,9 @@
 // translated language and of the About box are kept in "screenshots" in the
 // tests' working folder.
 
+#include "hm/error.hpp"
 #include "support/demo_product.hpp"
-#include "support/program_dialogs.hpp"
+#include "support/dialog_driver.hpp"
 #include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/running_uninstaller.hpp"
@@ -210,6 +211,35 @@ TEST_F(end_to_end, without_administrator_rights_nothing_is_touched) {
     expect_untouched();
 }
 
+// A log that another program holds without sharing cannot be read. Going on
+// would unregister the product and remove the uninstaller while everything
+// the log names stays; the uninstaller says why and ends, and once the log
+// is free the next run uninstalls.
+TEST_F(end_to_end, a_log_held_by_another_program_stops_it_until_released) {
+    install();
+    hm_test::sync_holder holder(L"file", product->log_file.wstring(), hm_test::sync_holder::ending::release);
+    {
+        hm_test::running_uninstaller uninstaller(*product);
+        const HWND box = uninstaller.message_box(IDOK);
+        EXPECT_EQ(hm_test::message_box_text(box), hm::system_error_text(ERROR_SHARING_VIOLATION, 0));
+        hm_test::press_button(box, IDOK);
+        // A main dialog would keep it running past the timeout.
+        EXPECT_EQ(uninstaller.wait_for_exit(), 0);
+    }
+    expect_untouched();
+    holder.finish();
+
+    const hm_test::click_through_result result = hm_test::click_through(*product, false);
+
+    EXPECT_EQ(result.exit_code, 0);
+    for (const auto* list : {&product->files, &product->private_files, &product->folders})
+        for (const fs::path& path : *list)
+            EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_FALSE(fs::exists(product->log_file));
+    EXPECT_FALSE(hm_test::registry_key_exists(hm_test::demo_product::uninstall_key_name));
+    EXPECT_TRUE(result.self_removed);
+}
+
 TEST_F(end_to_end, the_about_box_names_the_uninstaller) {
     install();
     hm_test::running_uninstaller uninstaller(*product);
@@ -219,8 +249,8 @@ TEST_F(end_to_end, the_about_box_names_the_uninstaller) {
     const HWND about = uninstaller.about_box();
     EXPECT_EQ(hm_test::text_of(about), L"About 'Uninstaller'");
     EXPECT_FALSE(hm_test::control_text(about, IDC_ABOUT_NAME).empty());
-    hm_test::wait_until_idle(about);
-    hm_test::save_window_picture(about, screenshots / "about-box.bmp");
+    hm_test::move_to_top_of_screen(about);
+    hm_test::save_window_picture(about, screenshots / "about-box.png");
     hm_test::press_button(about, IDOK);
     hm_test::wait_until_closed(about);
 
@@ -249,8 +279,8 @@ TEST_P(translated_language, gives_the_dialog_its_texts) {
     EXPECT_EQ(hm_test::text_of(dialog), std::wstring(c.uninstaller) + L" \u2013 Brelvane 7.07");
     EXPECT_EQ(hm_test::control_text(dialog, IDOK), c.ok_button);
     EXPECT_EQ(hm_test::control_text(dialog, IDCANCEL), c.cancel_button);
-    hm_test::wait_until_idle(dialog);
-    hm_test::save_window_picture(dialog, screenshots / ("main-dialog-" + std::string(c.name) + ".bmp"));
+    hm_test::move_to_top_of_screen(dialog);
+    hm_test::save_window_picture(dialog, screenshots / ("main-dialog-" + std::string(c.name) + ".png"));
 
     hm_test::press_button(dialog, IDCANCEL);
     EXPECT_EQ(uninstaller.wait_for_exit(), 0);

@@ -1,4 +1,4 @@
-#include "support/box_watcher.hpp"
+#include "support/dialog_driver.hpp"
 #include "support/handle.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
@@ -120,7 +120,7 @@ TEST(app_initialize, without_common_controls_6_the_program_shows_the_failure_and
     update_resource(host.path, RT_MANIFEST, 1, std::vector<char>(stripped.begin(), stripped.end()));
 
     hm_test::child_process program(host.path, L"check HmStartHost \"HmStartProduct 7.07\"");
-    hm_test::box_watcher watcher(program.main_thread_id(), IDOK);
+    hm_test::box_answer watcher(program.main_thread_id(), IDOK);
     EXPECT_EQ(program.wait(), initialization_failed);
     const auto seen = watcher.finish();
     ASSERT_TRUE(seen) << "no box was shown";

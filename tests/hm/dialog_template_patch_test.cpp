@@ -1,6 +1,8 @@
 #include "hm/lang/settings.hpp"
 #include "hm/res/dialog_template_patch.hpp"
 
+#include "support/case_name.hpp"
+#include "support/guarded_resource.hpp"
 #include "support/helper_program.hpp"
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,5 +135,91 @@ TEST(dialog_template_patch, a_header_that_cannot_be_made_writable_is_left_alone)
     hm::lang::settings::instance().resource_module = nullptr;
     FreeLibrary(module);
 }
+
+// Templates shorter than the header they need, each ending where a guard
+// page begins. Reading past the end faults there; making a header that runs
+// past the end writable lifts the guard, so a patch that would write into
+// whatever follows leaves the guard page changed.
+struct short_template {
+    const char* name;
+    std::vector<char> bytes;
+    bool found;
+    bool mirrored;
+};
+
+constexpr WORD short_template_id = 210;
+
+template <typename T>
+void put(std::vector<char>& bytes, std::size_t at, const T& value) {
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+constexpr DWORD template_style = 0x80880000;
+constexpr std::size_t extended_header_bytes = 26;
+constexpr std::size_t plain_header_bytes = 18;
+
+// The first `size` bytes of an extended header with WS_EX_APPWINDOW: dlgVer
+// 1 at 0, the signature 0xFFFF at 2, exStyle at 8, style at 12.
+std::vector<char> extended_header(std::size_t size) {
+    std::vector<char> header(extended_header_bytes, '\0');
+    put(header, 0, WORD{1});
+    put(header, 2, WORD{0xFFFF});
+    put(header, ex_style_offset, template_ex_style);
+    put(header, 12, template_style);
+    header.resize(size);
+    return header;
+}
+
+// The first `size` bytes of a plain header.
+std::vector<char> plain_header(std::size_t size) {
+    std::vector<char> header(plain_header_bytes, '\0');
+    put(header, 0, template_style);
+    header.resize(size);
+    return header;
+}
+
+const short_template short_templates[] = {
+    {"empty", {}, false, false},
+    {"cut in the signature", extended_header(2), false, false},
+    {"an extended signature alone", extended_header(4), false, false},
+    {"an extended header one byte short", extended_header(extended_header_bytes - 1), false, false},
+    {"a plain header one byte short", plain_header(plain_header_bytes - 1), false, false},
+    {"a whole extended header", extended_header(extended_header_bytes), true, true},
+    {"a whole plain header", plain_header(plain_header_bytes), true, false},
+};
+
+void PrintTo(const short_template& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class guarded_dialog_template : public ::testing::TestWithParam<short_template> {
+protected:
+    void TearDown() override { hm::lang::settings::instance().resource_module = nullptr; }
+};
+
+TEST_P(guarded_dialog_template, is_found_only_with_its_whole_header) {
+    const short_template& c = GetParam();
+    const hm_test::guarded_resource resource(RT_DIALOG, short_template_id, c.bytes);
+    hm::lang::settings::instance().resource_module = resource.module();
+
+    hm::res::dialog_template_patch patch;
+    patch.open(short_template_id);
+    EXPECT_EQ(patch.found(), c.found);
+    if (patch.found())
+        patch.set_rtl_layout();
+    patch.close();
+
+    EXPECT_TRUE(resource.guard_intact());
+    std::vector<char> expected = c.bytes;
+    if (c.mirrored)
+        put(expected, ex_style_offset, static_cast<DWORD>(template_ex_style | WS_EX_LAYOUTRTL));
+    EXPECT_EQ(std::vector<char>(resource.bytes(), resource.bytes() + c.bytes.size()), expected);
+    if (!c.bytes.empty()) {
+        EXPECT_EQ(protection_of(resource.bytes()), static_cast<DWORD>(PAGE_READONLY));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(short_or_whole, guarded_dialog_template, ::testing::ValuesIn(short_templates),
+                         hm_test::case_name());
 
 }  // namespace

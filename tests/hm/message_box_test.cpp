@@ -1,7 +1,7 @@
 #include "hm/ui/hooks.hpp"
 #include "hm/ui/message_box.hpp"
-#include "support/box_watcher.hpp"
 #include "support/debug_output.hpp"
+#include "support/dialog_driver.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@
 #include <system_error>
 #include <vector>
 
-// Every box here is answered by a box_watcher on another thread, which finds
+// Every box here is answered by a box_answer on another thread, which finds
 // it among this thread's windows as a user would see it.
 
 namespace {
 
-using hm_test::box_watcher;
+using hm_test::box_answer;
 using hm_test::seen_box;
 
 const wchar_t* string_id(int id) {
@@ -81,7 +81,7 @@ protected:
     // The box shown by `show`, answered with `button`.
     template <class Show>
     std::optional<seen_box> answered(int button, Show show) {
-        box_watcher watcher(GetCurrentThreadId(), button);
+        box_answer watcher(GetCurrentThreadId(), button);
         show();
         return watcher.finish();
     }
@@ -249,7 +249,7 @@ TEST_F(message_box_test, calls_the_hooks_in_order_around_the_box) {
         return std::wstring(L"Hooked title");
     };
 
-    box_watcher watcher(GetCurrentThreadId(), IDOK);
+    box_answer watcher(GetCurrentThreadId(), IDOK);
     hm::ui::message_box(L"text", nullptr, MB_OK);
     record("returned");
     const auto seen = watcher.finish();
@@ -361,7 +361,7 @@ TEST_F(message_box_test, a_box_the_system_cannot_show_is_an_error_not_a_button) 
     hooks.owner_window = [&] { return std::pair<HWND, HWND>{gone, nullptr}; };
     hooks.modal_notify = [&](bool after) { notified.push_back(after); };
 
-    box_watcher watcher(GetCurrentThreadId(), IDOK);
+    box_answer watcher(GetCurrentThreadId(), IDOK);
     try {
         const int answer = hm::ui::message_box(L"text", L"caption", MB_OK);
         ADD_FAILURE() << "answered " << answer;

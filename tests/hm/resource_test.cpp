@@ -14,7 +14,7 @@
 namespace {
 
 // Resource scripts: resource_test.rc (this program) and
-// programs/res_language_module.rc (the stand-in language module).
+// programs/language_module.rc (the stand-in language module).
 
 std::string bytes_of(const hm::res::resource_view& view) {
     return view.data ? std::string(static_cast<const char*>(view.data), view.size) : std::string();
@@ -25,7 +25,7 @@ std::string bytes_of(const hm::res::resource_view& view) {
 class with_language_module : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::wstring path = hm_test::helper_program(L"res_language_module.exe").wstring();
+        const std::wstring path = hm_test::helper_program(L"language_module.exe").wstring();
         module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module, nullptr) << GetLastError();
         hm::lang::settings::instance().resource_module = module;

@@ -3,6 +3,8 @@
 #include "hm/lang/settings.hpp"
 #include "hm/product.hpp"
 #include "hm/programs/version_blocks.hpp"
+#include "support/case_name.hpp"
+#include "support/guarded_pages.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
 #include "support/record.hpp"
@@ -12,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,7 +63,8 @@ void align(std::string& bytes) {
     bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
 }
 
-void put_word(std::string& bytes, std::size_t at, WORD w) {
+template <typename Bytes>
+void put_word(Bytes& bytes, std::size_t at, WORD w) {
     bytes[at] = static_cast<char>(w & 0xFF);
     bytes[at + 1] = static_cast<char>(w >> 8);
 }
@@ -73,19 +78,33 @@ std::string utf16(const std::wstring& text) {
     return bytes;
 }
 
-std::string layout(const node& n) {
-    std::string bytes(6, '\0');
-    bytes += utf16(n.key + L'\0');
+// Blocks of 16-bit Windows had no type word and narrow keys; the reader
+// takes only the 32-bit layout.
+enum class key_form { wide, narrow };
+
+std::string narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+std::string layout(const node& n, key_form form = key_form::wide) {
+    std::string bytes(form == key_form::wide ? 6 : 4, '\0');
+    bytes += form == key_form::wide ? utf16(n.key + L'\0') : narrow(n.key + L'\0');
     align(bytes);
     bytes += n.value;
     for (const node& child : n.children) {
         align(bytes);
-        bytes += layout(child);
+        bytes += layout(child, form);
     }
     put_word(bytes, 0, static_cast<WORD>(bytes.size()));
     put_word(bytes, 2, n.value_length);
-    put_word(bytes, 4, n.type);
+    if (form == key_form::wide)
+        put_word(bytes, 4, n.type);
     return bytes;
+}
+
+std::vector<char> block_bytes(const node& root, key_form form = key_form::wide) {
+    const std::string bytes = layout(root, form);
+    return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 node text_value(const std::wstring& key, const std::wstring& stored) {
@@ -95,17 +114,19 @@ node text_value(const std::wstring& key, const std::wstring& stored) {
 // A block with one UTF-16 translation, its string values stored as given
 // (a terminating NUL only where the text holds one) and a fixed part of
 // `fixed_bytes` bytes (0: none).
-std::vector<char> hand_made_block(const VS_FIXEDFILEINFO& fixed, std::size_t fixed_bytes,
-                                  const std::vector<node>& strings) {
+node hand_made_root(const VS_FIXEDFILEINFO& fixed, std::size_t fixed_bytes, const std::vector<node>& strings) {
     const std::string fixed_value(reinterpret_cast<const char*>(&fixed), fixed_bytes);
     const WORD translation[] = {0x0400, 1200};
-    const node root{L"VS_VERSION_INFO", 0, fixed_value, static_cast<WORD>(fixed_bytes),
-                    {{L"StringFileInfo", 1, "", 0, {{L"040004b0", 1, "", 0, strings}}},
-                     {L"VarFileInfo", 1, "", 0,
-                      {{L"Translation", 0, std::string(reinterpret_cast<const char*>(translation), sizeof translation),
-                        sizeof translation, {}}}}}};
-    const std::string bytes = layout(root);
-    return std::vector<char>(bytes.begin(), bytes.end());
+    return {L"VS_VERSION_INFO", 0, fixed_value, static_cast<WORD>(fixed_bytes),
+            {{L"StringFileInfo", 1, "", 0, {{L"040004b0", 1, "", 0, strings}}},
+             {L"VarFileInfo", 1, "", 0,
+              {{L"Translation", 0, std::string(reinterpret_cast<const char*>(translation), sizeof translation),
+                sizeof translation, {}}}}}};
+}
+
+std::vector<char> hand_made_block(const VS_FIXEDFILEINFO& fixed, std::size_t fixed_bytes,
+                                  const std::vector<node>& strings) {
+    return block_bytes(hand_made_root(fixed, fixed_bytes, strings));
 }
 
 VS_FIXEDFILEINFO fixed_part(DWORD signature, DWORD flags, DWORD mask) {
@@ -250,6 +271,85 @@ TEST_F(version_info, a_reader_moves_with_its_own_copy_of_the_block) {
     EXPECT_EQ(assigned.product_name(), L"Hand made");
     EXPECT_EQ(moved.display_name(), L"");
 }
+
+// Damaged blocks, each ending where a guard page begins: a reader that
+// follows a length the block states past the block's own end faults there.
+struct damaged_block {
+    const char* name;
+    std::vector<char> bytes;
+    const wchar_t* product_name;
+    const wchar_t* product_version;
+    std::uint32_t flags;
+};
+
+// Where the node with this key begins: its key follows the three header words.
+std::size_t node_offset(const std::vector<char>& bytes, const std::wstring& key) {
+    const std::string wanted = utf16(key + L'\0');
+    const auto found = std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end());
+    if (found == bytes.end())
+        throw std::logic_error("no node " + hm_test::utf8(key));
+    return static_cast<std::size_t>(found - bytes.begin()) - 3 * sizeof(WORD);
+}
+
+std::vector<damaged_block> damaged_blocks() {
+    const auto whole = [] {
+        return hand_made_root(fixed_part(VS_FFI_SIGNATURE, VS_FF_DEBUG, VS_FFI_FILEFLAGSMASK),
+                              sizeof(VS_FIXEDFILEINFO), hand_made_strings);
+    };
+
+    node long_name = whole();
+    long_name.children.at(0).children.at(0).children.at(0).value_length = 0x4000;
+
+    node long_translations = whole();
+    long_translations.children.at(1).children.at(0).value_length = 0x8000;
+
+    std::vector<char> cut = block_bytes(whole());
+    cut.resize(100);
+
+    // The table claims more than its parent and the block hold: a search
+    // for a value that it lacks walks on past the block's end.
+    std::vector<char> long_table = block_bytes(whole());
+    put_word(long_table, node_offset(long_table, L"040004b0"), 0xF000);
+
+    // Narrow keys and values, as 16-bit Windows wrote them: VerQueryValueW
+    // widens such a value into the space after the block.
+    const node sixteen_bit = hand_made_root(fixed_part(VS_FFI_SIGNATURE, VS_FF_DEBUG, VS_FFI_FILEFLAGSMASK),
+                                            sizeof(VS_FIXEDFILEINFO),
+                                            {{L"ProductName", 1, std::string("Sixteen", 8), 8, {}}});
+
+    return {
+        {"whole", block_bytes(whole()), L"Hand made", L"1.0", VS_FF_DEBUG},
+        {"a value claiming 0x4000 characters", block_bytes(long_name), L"", L"1.0", VS_FF_DEBUG},
+        {"a translation list claiming 0x8000 bytes", block_bytes(long_translations), L"", L"", VS_FF_DEBUG},
+        {"cut to 100 bytes", cut, L"", L"", 0},
+        {"a fixed part announced past the end",
+         block_bytes({L"VS_VERSION_INFO", 0, "", sizeof(VS_FIXEDFILEINFO), {}}), L"", L"", 0},
+        {"a string table longer than the block", long_table, L"", L"", 0},
+        {"the 16-bit layout", block_bytes(sixteen_bit, key_form::narrow), L"", L"", 0},
+    };
+}
+
+void PrintTo(const damaged_block& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class damaged_version_block : public ::testing::TestWithParam<damaged_block> {};
+
+TEST_P(damaged_version_block, is_read_within_its_size) {
+    const damaged_block& c = GetParam();
+    hm_test::guarded_pages pages;
+    const BYTE* const block = pages.place_at_end(c.bytes);
+    const hm::version_info info({}, block, static_cast<std::uint32_t>(c.bytes.size()));
+    EXPECT_EQ(info.product_name(), c.product_name);
+    EXPECT_EQ(info.product_version(), c.product_version);
+    // Missing from the table, so the search walks every value in it.
+    EXPECT_EQ(info.value(L"Comments"), L"");
+    EXPECT_EQ(info.file_flags(), c.flags);
+    EXPECT_TRUE(pages.guard_intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(guarded, damaged_version_block, ::testing::ValuesIn(damaged_blocks()),
+                         hm_test::case_name());
 
 // The product families with names of their own decide once per process, so
 // each case runs in a process of its own (programs/version_reader.cpp).

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "support/demo_product.hpp"
-#include "support/program_dialogs.hpp"
+#include "support/dialog_driver.hpp"
 #include "resources/resource_ids.hpp"
 #include "support/process.hpp"
 
@@ -28,10 +28,10 @@ public:
     explicit running_uninstaller(const demo_product& product, rights access = rights::same,
                                  const environment_overrides& extra = {});
 
-    HWND main_dialog(DWORD timeout_ms = program_dialog_timeout_ms) const;
-    HWND about_box(DWORD timeout_ms = program_dialog_timeout_ms) const;
+    HWND main_dialog(DWORD timeout_ms = dialog_timeout_ms) const;
+    HWND about_box(DWORD timeout_ms = dialog_timeout_ms) const;
     // A message box (not the main dialog) with the button `button_id`.
-    HWND message_box(int button_id, DWORD timeout_ms = program_dialog_timeout_ms) const;
+    HWND message_box(int button_id, DWORD timeout_ms = dialog_timeout_ms) const;
 
     // The exit code, as a signed number.
     long wait_for_exit(DWORD timeout_ms = default_timeout_ms);

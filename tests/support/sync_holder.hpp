@@ -1,5 +1,6 @@
-// A named mutex, semaphore or instance count held by the sync_holder helper
-// program in a process of its own, for as long as the test wants.
+// A named mutex, semaphore or instance count, or a file opened without
+// sharing, held by the sync_holder helper program in a process of its own,
+// for as long as the test wants.
 #pragma once
 
 #include "support/process.hpp"
@@ -12,8 +13,9 @@ class sync_holder {
 public:
     enum class ending { release, abandon };
 
-    // Returns once the holder has taken `object` ("mutex", "semaphore" or
-    // "instance"; see the program); throws std::runtime_error when it fails to.
+    // Returns once the holder has taken `object` ("mutex", "semaphore",
+    // "instance" or "file", whose `name` is the file's path; see the
+    // program); throws std::runtime_error when it fails to.
     sync_holder(const std::wstring& object, const std::wstring& name, ending ending);
 
     // Lets the holder end as chosen and waits for it; throws when it ends with an error.

@@ -1,13 +1,13 @@
 // The main dialog and the About box, shown from their real templates and
-// driven by a watcher on another thread, as a user would drive them.
+// driven by a script on another thread, as a user would drive them.
 #include "hm/application_id.hpp"
 #include "hm/lang/settings.hpp"
 #include "hm/ui/hooks.hpp"
 #include "resources/resource_ids.hpp"
-#include "support/dialog_watcher.hpp"
+#include "support/dialog_driver.hpp"
+#include "support/files.hpp"
 #include "support/install_log_file.hpp"
 #include "support/temp_dir.hpp"
-#include "support/files.hpp"
 #include "uninstall/about_dialog.hpp"
 #include "uninstall/install_log.hpp"
 #include "uninstall/main_dialog.hpp"
@@ -20,43 +20,16 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace {
 
 namespace fs = boost::filesystem;
-using hm_test::press;
-using hm_test::window_text;
-
-HWND expect_dialog(DWORD thread, const std::vector<HWND>& known, const char* what) {
-    HWND dialog = hm_test::wait_for_new_dialog(thread, known);
-    if (!dialog)
-        throw std::runtime_error(std::string(what) + " did not appear");
-    return dialog;
-}
-
-void expect_gone(HWND dialog, const char* what) {
-    if (!hm_test::wait_until_gone(dialog))
-        throw std::runtime_error(std::string(what) + " stayed open");
-}
-
-BOOL CALLBACK collect_child(HWND child, LPARAM found) {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-    return TRUE;
-}
-
-// Every text shown inside a message box, its buttons' included.
-std::wstring box_texts(HWND box) {
-    std::vector<HWND> children;
-    EnumChildWindows(box, collect_child, reinterpret_cast<LPARAM>(&children));
-    std::wstring texts;
-    for (HWND child : children)
-        texts += window_text(child) + L"\n";
-    return texts;
-}
+using hm_test::press_button;
+using hm_test::text_of;
+using hm_test::wait_for_dialog;
+using hm_test::wait_until_closed;
 
 INT_PTR show_main_dialog() {
     return DialogBoxParamW(hm::lang::resource_module(), MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr,
@@ -93,13 +66,13 @@ TEST_F(dialogs, main_dialog_shows_its_texts_icon_and_about_item_and_cancel_ends_
         bool wait_visible = true, separator = false, keep_checked = true;
         LRESULT big_icon = 0, small_icon = 0;
     } seen;
-    hm_test::dialog_watcher watcher([&](DWORD thread) {
-        HWND dialog = expect_dialog(thread, {}, "the main dialog");
-        seen.caption = window_text(dialog);
-        seen.ok = window_text(GetDlgItem(dialog, IDOK));
-        seen.cancel = window_text(GetDlgItem(dialog, IDCANCEL));
-        seen.keep = window_text(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
-        seen.status = window_text(GetDlgItem(dialog, IDC_STATUS_TEXT));
+    hm_test::dialog_script script([&](DWORD thread) {
+        HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
+        seen.caption = text_of(dialog);
+        seen.ok = text_of(GetDlgItem(dialog, IDOK));
+        seen.cancel = text_of(GetDlgItem(dialog, IDCANCEL));
+        seen.keep = text_of(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
+        seen.status = text_of(GetDlgItem(dialog, IDC_STATUS_TEXT));
         seen.wait_visible = IsWindowVisible(GetDlgItem(dialog, IDC_WAIT_TEXT));
         seen.keep_checked = IsDlgButtonChecked(dialog, IDC_KEEP_PRIVATE) == BST_CHECKED;
         SendMessageTimeoutW(dialog, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, hm_test::dialog_timeout_ms,
@@ -115,10 +88,10 @@ TEST_F(dialogs, main_dialog_shows_its_texts_icon_and_about_item_and_cancel_ends_
                 GetMenuStringW(menu, count - 1, item, 100, MF_BYPOSITION);
             seen.about_item = item;
         }
-        press(dialog, IDCANCEL);
+        press_button(dialog, IDCANCEL);
     });
     EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
-    ASSERT_EQ(watcher.finish(), "");
+    ASSERT_EQ(script.finish(), "");
     EXPECT_EQ(seen.caption, L"Uninstaller \u2013 Brelvane 7.07");
     EXPECT_EQ(seen.ok, L"Uninstall");
     EXPECT_EQ(seen.cancel, L"Cancel");
@@ -133,26 +106,24 @@ TEST_F(dialogs, main_dialog_shows_its_texts_icon_and_about_item_and_cancel_ends_
 }
 
 TEST_F(dialogs, no_to_the_confirmation_changes_nothing) {
-    std::wstring box_caption, question;
+    hm_test::seen_box box;
     bool ok_enabled = false, cancel_enabled = false, keep_enabled = false, wait_visible = true;
-    hm_test::dialog_watcher watcher([&](DWORD thread) {
-        HWND dialog = expect_dialog(thread, {}, "the main dialog");
-        press(dialog, IDOK);
-        HWND box = expect_dialog(thread, {dialog}, "the confirmation");
-        box_caption = window_text(box);
-        question = box_texts(box);
-        press(box, IDNO);
-        expect_gone(box, "the confirmation");
+    hm_test::dialog_script script([&](DWORD thread) {
+        HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
+        press_button(dialog, IDOK);
+        box = hm_test::describe_box(wait_for_dialog(thread, hm_test::other_than({dialog})));
+        press_button(box.window, IDNO);
+        wait_until_closed(box.window);
         ok_enabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
         cancel_enabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
         keep_enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_KEEP_PRIVATE));
         wait_visible = IsWindowVisible(GetDlgItem(dialog, IDC_WAIT_TEXT));
-        press(dialog, IDCANCEL);
+        press_button(dialog, IDCANCEL);
     });
     EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
-    ASSERT_EQ(watcher.finish(), "");
-    EXPECT_EQ(box_caption, L"Uninstaller");
-    EXPECT_NE(question.find(L"Do you confirm Brelvane Uninstallation?"), std::wstring::npos) << question;
+    ASSERT_EQ(script.finish(), "");
+    EXPECT_EQ(box.caption, L"Uninstaller");
+    EXPECT_EQ(box.text, L"Do you confirm Brelvane Uninstallation?");
     EXPECT_TRUE(ok_enabled);
     EXPECT_TRUE(cancel_enabled);
     EXPECT_TRUE(keep_enabled);
@@ -175,17 +146,17 @@ TEST_F(dialogs, yes_runs_the_uninstall_with_the_boxs_choice_and_ends_with_1) {
         uninstaller.log_path = log_file.wstring();
         uninstaller.log.read(uninstaller.log_path.c_str());
 
-        hm_test::dialog_watcher watcher([&](DWORD thread) {
-            HWND dialog = expect_dialog(thread, {}, "the main dialog");
+        hm_test::dialog_script script([&](DWORD thread) {
+            HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
             if (keep_private)
                 PostMessageW(GetDlgItem(dialog, IDC_KEEP_PRIVATE), BM_CLICK, 0, 0);
-            press(dialog, IDOK);
-            HWND box = expect_dialog(thread, {dialog}, "the confirmation");
-            press(box, IDYES);
-            expect_gone(dialog, "the main dialog");
+            press_button(dialog, IDOK);
+            HWND box = wait_for_dialog(thread, hm_test::other_than({dialog}));
+            press_button(box, IDYES);
+            wait_until_closed(dialog);
         });
         EXPECT_EQ(show_main_dialog(), uninstall::uninstalled);
-        ASSERT_EQ(watcher.finish(), "");
+        ASSERT_EQ(script.finish(), "");
         EXPECT_FALSE(fs::exists(log_file));
         EXPECT_FALSE(fs::exists(program_file));
         EXPECT_EQ(fs::exists(private_file), keep_private);
@@ -202,30 +173,30 @@ TEST_F(dialogs, a_failure_inside_the_ok_handler_is_shown_and_ends_the_dialog) {
             throw std::system_error(ERROR_ACCESS_DENIED, std::system_category());
     };
     bool error_box = false;
-    hm_test::dialog_watcher watcher([&](DWORD thread) {
-        HWND dialog = expect_dialog(thread, {}, "the main dialog");
-        press(dialog, IDOK);
-        HWND box = expect_dialog(thread, {dialog}, "the error box");
+    hm_test::dialog_script script([&](DWORD thread) {
+        HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
+        press_button(dialog, IDOK);
+        HWND box = wait_for_dialog(thread, hm_test::other_than({dialog}));
         error_box = true;
-        press(box, IDOK);
-        expect_gone(dialog, "the main dialog");
+        press_button(box, IDOK);
+        wait_until_closed(dialog);
     });
     EXPECT_EQ(show_main_dialog(), uninstall::failed);
-    ASSERT_EQ(watcher.finish(), "");
+    ASSERT_EQ(script.finish(), "");
     EXPECT_TRUE(error_box);
 }
 
 TEST_F(dialogs, a_failure_while_the_dialog_is_built_is_shown_and_ends_it) {
     hm::ui::set_icon_provider([]() -> HICON { throw std::system_error(ERROR_ACCESS_DENIED, std::system_category()); });
     bool error_box = false;
-    hm_test::dialog_watcher watcher([&](DWORD thread) {
-        HWND box = expect_dialog(thread, {}, "the error box");
+    hm_test::dialog_script script([&](DWORD thread) {
+        HWND box = wait_for_dialog(thread, hm_test::any_dialog());
         error_box = true;
-        press(box, IDOK);
-        expect_gone(box, "the error box");
+        press_button(box, IDOK);
+        wait_until_closed(box);
     });
     EXPECT_EQ(show_main_dialog(), uninstall::failed);
-    ASSERT_EQ(watcher.finish(), "");
+    ASSERT_EQ(script.finish(), "");
     EXPECT_TRUE(error_box);
 }
 
@@ -243,13 +214,11 @@ TEST_F(dialogs, about_box_opens_centred_on_the_main_dialog_and_closes_every_way)
         void (*close)(HWND about);
     };
     const close_case cases[] = {
-        {"OK", [](HWND about) { press(about, IDOK); }},
+        {"OK", [](HWND about) { press_button(about, IDOK); }},
         {"Escape",
          [](HWND about) {
-             GUITHREADINFO gui{};
-             gui.cbSize = sizeof gui;
-             GetGUIThreadInfo(GetWindowThreadProcessId(about, nullptr), &gui);
-             PostMessageW(gui.hwndFocus ? gui.hwndFocus : about, WM_KEYDOWN, VK_ESCAPE, 1);
+             const HWND focus = hm_test::focused_window(GetWindowThreadProcessId(about, nullptr));
+             hm_test::press_key(focus ? focus : about, VK_ESCAPE);
          }},
         {"close box", [](HWND about) { PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
@@ -259,23 +228,23 @@ TEST_F(dialogs, about_box_opens_centred_on_the_main_dialog_and_closes_every_way)
         RECT main_rect{}, about_rect{};
         HWND owner = nullptr, main_dialog = nullptr;
         bool main_enabled_after = false;
-        hm_test::dialog_watcher watcher([&](DWORD thread) {
-            main_dialog = expect_dialog(thread, {}, "the main dialog");
+        hm_test::dialog_script script([&](DWORD thread) {
+            main_dialog = wait_for_dialog(thread, hm_test::any_dialog());
             main_rect = screen_rect(main_dialog);
             PostMessageW(main_dialog, WM_SYSCOMMAND, IDM_ABOUT_BOX, 0);
-            HWND about = expect_dialog(thread, {main_dialog}, "the About box");
-            caption = window_text(about);
-            name = window_text(GetDlgItem(about, IDC_ABOUT_NAME));
-            legal = window_text(GetDlgItem(about, IDC_ABOUT_LEGAL));
+            HWND about = wait_for_dialog(thread, hm_test::other_than({main_dialog}));
+            caption = text_of(about);
+            name = text_of(GetDlgItem(about, IDC_ABOUT_NAME));
+            legal = text_of(GetDlgItem(about, IDC_ABOUT_LEGAL));
             about_rect = screen_rect(about);
             owner = GetWindow(about, GW_OWNER);
             c.close(about);
-            expect_gone(about, "the About box");
+            wait_until_closed(about);
             main_enabled_after = IsWindowEnabled(main_dialog) && IsWindowVisible(main_dialog);
-            press(main_dialog, IDCANCEL);
+            press_button(main_dialog, IDCANCEL);
         });
         EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
-        ASSERT_EQ(watcher.finish(), "");
+        ASSERT_EQ(script.finish(), "");
         EXPECT_EQ(caption, L"About 'Uninstaller'");
         EXPECT_EQ(name, L"Uninstall 2.04a");
         EXPECT_NE(legal.find(L"Harkmoor"), std::wstring::npos);
@@ -289,8 +258,8 @@ TEST_F(dialogs, about_box_opens_centred_on_the_main_dialog_and_closes_every_way)
 
 TEST_F(dialogs, about_box_of_a_main_dialog_at_the_screens_edge_stays_on_screen) {
     RECT about_rect{}, work{};
-    hm_test::dialog_watcher watcher([&](DWORD thread) {
-        HWND dialog = expect_dialog(thread, {}, "the main dialog");
+    hm_test::dialog_script script([&](DWORD thread) {
+        HWND dialog = wait_for_dialog(thread, hm_test::any_dialog());
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
@@ -300,14 +269,14 @@ TEST_F(dialogs, about_box_of_a_main_dialog_at_the_screens_edge_stays_on_screen) 
         SetWindowPos(dialog, nullptr, work.right - 60, work.bottom - 30, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         PostMessageW(dialog, WM_SYSCOMMAND, IDM_ABOUT_BOX, 0);
-        HWND about = expect_dialog(thread, {dialog}, "the About box");
+        HWND about = wait_for_dialog(thread, hm_test::other_than({dialog}));
         about_rect = screen_rect(about);
-        press(about, IDOK);
-        expect_gone(about, "the About box");
-        press(dialog, IDCANCEL);
+        press_button(about, IDOK);
+        wait_until_closed(about);
+        press_button(dialog, IDCANCEL);
     });
     EXPECT_EQ(show_main_dialog(), uninstall::cancelled);
-    ASSERT_EQ(watcher.finish(), "");
+    ASSERT_EQ(script.finish(), "");
     EXPECT_LE(about_rect.right, work.right);
     EXPECT_LE(about_rect.bottom, work.bottom);
     EXPECT_GE(about_rect.left, work.left);

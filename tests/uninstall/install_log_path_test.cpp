@@ -1,3 +1,4 @@
+#include "support/case_name.hpp"
 #include "support/files.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
@@ -10,7 +11,6 @@
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
 
-#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -132,13 +132,6 @@ TEST_P(install_log_path, takes_the_first_log_that_exists_in_a_fully_qualified_fo
     EXPECT_EQ(record.at("product_exe_path"), hm_test::utf8(c.expected_product ? expand(c.expected_product, dir.path()) : L""));
 }
 
-INSTANTIATE_TEST_SUITE_P(candidates, install_log_path, ::testing::ValuesIn(location_cases),
-                         [](const ::testing::TestParamInfo<location_case>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(candidates, install_log_path, ::testing::ValuesIn(location_cases), hm_test::case_name());
 
 }  // namespace

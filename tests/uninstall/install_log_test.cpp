@@ -3,6 +3,7 @@
 #include "support/files.hpp"
 #include "support/install_log_file.hpp"
 #include "support/temp_dir.hpp"
+#include "uninstall/scoped_handle.hpp"
 
 #include <windows.h>
 
@@ -81,17 +82,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(SetThreadLocale(english_us)); }
     void TearDown() override { SetThreadLocale(saved_locale_); }
 
-    // Reads `bytes` as the log file and checks that the reading closed it.
+    // Reads `bytes` as the log file and checks that the reading closed it;
+    // what read() answered is left in answer_.
     std::vector<item> read(const std::string& bytes) {
         const auto path = dir_ / L"Uninstall.ulog";
         hm_test::write_file(path, bytes);
         uninstall::install_log log;
-        log.read(path.c_str());
+        answer_ = log.read(path.c_str());
         EXPECT_TRUE(DeleteFileW(path.c_str())) << "the log is still open";
         return items_of(log);
     }
 
     hm_test::temp_dir dir_;
+    DWORD answer_ = ERROR_SUCCESS;
 
 private:
     LCID saved_locale_ = GetThreadLocale();
@@ -206,12 +209,15 @@ TEST_F(install_log_read, gives_the_same_entries_in_both_encodings) {
         {"UTF-16 header one unit too long", line_of(510, L"// Uninstall Log File v1 ") + L"\n" + folder, {},
          forms::utf16},
     };
+    // Wherever the reading stops, the file was read: the caller goes on.
     for (const auto& c : cases) {
         if (c.in != forms::utf16) {
             EXPECT_EQ(read(narrow_form(c.text)), c.expected) << c.name << " (8-bit)";
+            EXPECT_EQ(answer_, static_cast<DWORD>(ERROR_SUCCESS)) << c.name << " (8-bit)";
         }
         if (c.in != forms::narrow) {
             EXPECT_EQ(read(utf16_form(c.text)), c.expected) << c.name << " (UTF-16)";
+            EXPECT_EQ(answer_, static_cast<DWORD>(ERROR_SUCCESS)) << c.name << " (UTF-16)";
         }
     }
 }
@@ -325,12 +331,40 @@ TEST_F(install_log_read, a_failed_read_ends_where_a_one_byte_reader_would) {
             failing_read::failing_offset = offset;
             failing_read::most_bytes = 0;
             const std::vector<item> read_in_blocks = read(bytes);
+            EXPECT_EQ(answer_, static_cast<DWORD>(ERROR_LOCK_VIOLATION)) << "in blocks";
             failing_read::most_bytes = 1;
             const std::vector<item> read_by_byte = read(bytes);
+            EXPECT_EQ(answer_, static_cast<DWORD>(ERROR_LOCK_VIOLATION)) << "byte by byte";
 
             EXPECT_EQ(read_in_blocks, expected);
             EXPECT_EQ(read_in_blocks, read_by_byte);
         }
+    }
+}
+
+// A line that does not fit ends the reading before any byte behind it is
+// read, even one in the same block as the line: its failure is never met,
+// and the log counts as read. A failure inside the line, before its limit,
+// is met first.
+TEST_F(install_log_read, a_line_that_does_not_fit_ends_the_reading_before_a_later_failure) {
+    const std::string before = narrow_form(header + folder);
+    const std::string bytes = before + narrow_form(long_entry(1100) + L"\n" + file);
+    ASSERT_LT(bytes.size(), read_block_bytes);
+    const struct {
+        const char* name;
+        std::uint64_t failing_offset;
+        DWORD answer;
+    } cases[] = {
+        {"failure inside the line, before its limit", before.size() + 100, ERROR_LOCK_VIOLATION},
+        {"failure inside the line, past its limit", before.size() + 1050, ERROR_SUCCESS},
+        {"failure on the next line", bytes.size() - 2, ERROR_SUCCESS},
+    };
+    const read_file_replaced replaced(&failing_read::read);
+    failing_read::most_bytes = 0;
+    for (const auto& c : cases) {
+        failing_read::failing_offset = c.failing_offset;
+        EXPECT_EQ(read(bytes), std::vector<item>{folder_item}) << c.name;
+        EXPECT_EQ(answer_, c.answer) << c.name;
     }
 }
 
@@ -401,6 +435,7 @@ TEST_F(install_log_read, survives_damaged_logs) {
         std::vector<item> items;
         try {
             items = read(bytes);
+            EXPECT_EQ(answer_, static_cast<DWORD>(ERROR_SUCCESS)) << round;
         } catch (const std::bad_alloc&) {
         }
         for (const item& i : items) {
@@ -417,11 +452,38 @@ TEST_F(install_log_read, survives_damaged_logs) {
 
 TEST_F(install_log_read, reads_nothing_without_a_log) {
     uninstall::install_log log;
-    log.read(nullptr);
-    log.read((dir_ / L"missing.ulog").c_str());
-    log.read(dir_.path().c_str());
+    EXPECT_EQ(log.read(nullptr), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(log.read((dir_ / L"missing.ulog").c_str()), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(log.read(dir_.path().c_str()), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "a folder";
     EXPECT_EQ(log.first, nullptr);
     EXPECT_EQ(log.last, nullptr);
+}
+
+// A log that another program holds is not an empty one: the answer says
+// why it could not be read, and once it is released it reads whole.
+TEST_F(install_log_read, answers_why_a_log_held_elsewhere_cannot_be_read) {
+    const auto path = dir_ / L"Uninstall.ulog";
+    hm_test::write_file(path, narrow_form(header + folder + file));
+    const struct {
+        const char* name;
+        DWORD access;
+        DWORD share;
+    } holders[] = {
+        {"held without sharing", GENERIC_READ, 0},
+        // The reader shares reading only, so that nobody changes the log under it.
+        {"open for writing, shared", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    };
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.name);
+        uninstall::file_handle held(CreateFileW(path.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        uninstall::install_log log;
+        EXPECT_EQ(log.read(path.c_str()), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(log.first, nullptr);
+        held.reset();
+        EXPECT_EQ(log.read(path.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(items_of(log), (std::vector<item>{folder_item, file_item}));
+    }
 }
 
 }  // namespace

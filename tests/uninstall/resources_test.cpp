@@ -2,8 +2,8 @@
 // into uninstall.exe: what the dialog procedures, the start-up and the
 // right-to-left patch rely on in them.
 #include "resources/resource_ids.hpp"
+#include "support/dialog_driver.hpp"
 #include "support/dialog_template.hpp"
-#include "support/dialog_watcher.hpp"
 #include "support/wine.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,22 +156,16 @@ TEST(dialog_templates, about_box_names_the_application_icon_and_the_makers_lines
 
 TEST(dialog_templates, enter_right_after_the_main_dialog_appears_does_not_uninstall) {
     HWND focus = nullptr, cancel = nullptr;
-    hm_test::dialog_watcher watcher([&](DWORD thread) {
-        HWND dialog = hm_test::wait_for_new_dialog(thread, {});
-        if (!dialog)
-            throw std::runtime_error("the main dialog did not appear");
+    hm_test::dialog_script script([&](DWORD thread) {
+        HWND dialog = hm_test::wait_for_dialog(thread, hm_test::any_dialog());
         cancel = GetDlgItem(dialog, IDCANCEL);
-        GUITHREADINFO gui{};
-        gui.cbSize = sizeof gui;
-        GetGUIThreadInfo(thread, &gui);
-        focus = gui.hwndFocus;
-        PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
-        PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
-        hm_test::wait_until_gone(dialog);
+        focus = hm_test::focused_window(thread);
+        hm_test::press_key(focus, VK_RETURN);
+        hm_test::wait_until_closed(dialog);
     });
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr,
                                            button_ends_dialog, 0);
-    EXPECT_EQ(watcher.finish(), "");
+    EXPECT_EQ(script.finish(), "");
     EXPECT_EQ(focus, cancel);
     if (hm_test::wine::enter_takes_the_default_button() && result == IDOK)
         return;

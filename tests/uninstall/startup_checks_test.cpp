@@ -47,33 +47,62 @@ TEST(startup_checks, a_box_that_cannot_be_shown_while_the_product_runs_counts_as
     EXPECT_EQ(outcome.at("log_path"), "");
 }
 
+enum class log_file { none, two_entries, empty, stops_at_a_bad_line, held_without_sharing };
+
+// Only a log that is there and cannot be read stops the checks: the run
+// would otherwise unregister the product and remove the uninstaller while
+// everything the log names stays. Its box cannot be shown here; the
+// end-to-end tests answer it.
 TEST(startup_checks, read_the_log_that_the_uninstall_key_points_to_and_go_on_without_one) {
     const struct {
         const char* name;
         bool key;
-        bool log;
+        log_file log;
+        bool answer;
         int entries;
-    } cases[] = {{"no Uninstall key", false, false, 0},
-                 {"a key whose folder holds no log", true, false, 0},
-                 {"a log beside the registered uninstaller", true, true, 2}};
+    } cases[] = {{"no Uninstall key", false, log_file::none, true, 0},
+                 {"a key whose folder holds no log", true, log_file::none, true, 0},
+                 {"a log beside the registered uninstaller", true, log_file::two_entries, true, 2},
+                 {"an empty log", true, log_file::empty, true, 0},
+                 {"a log that stops at a line that does not fit", true, log_file::stops_at_a_bad_line, true, 1},
+                 {"a log that another program holds without sharing", true, log_file::held_without_sharing, false,
+                  0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const hm_test::temp_dir dir;
-        const fs::path log_file = dir / "Uninstall.ulog";
-        if (c.log)
-            hm_test::write_install_log(log_file, {{0, 0, (dir / "app").wstring()}, {1, 0, (dir / "app" / "a.dll").wstring()}});
+        const fs::path log_path = dir / "Uninstall.ulog";
+        const hm_test::log_item folder{0, 0, (dir / "app").wstring()};
+        const hm_test::log_item file{1, 0, (dir / "app" / "a.dll").wstring()};
+        const hm_test::log_item kind_8{8, 0, (dir / "app" / "b.dll").wstring()};
+        switch (c.log) {
+        case log_file::none:
+            break;
+        case log_file::empty:
+            hm_test::write_file(log_path, "");
+            break;
+        case log_file::stops_at_a_bad_line:
+            hm_test::write_install_log(log_path, {folder, kind_8, file});
+            break;
+        default:
+            hm_test::write_install_log(log_path, {folder, file});
+        }
         std::optional<hm_test::registry_key> key;
         if (c.key) {
             key.emplace(uninstall_key_name);
             key->set_string(L"UninstallString", (dir / "uninstall.exe").wstring());
         }
+        std::optional<hm_test::sync_holder> holder;
+        if (c.log == log_file::held_without_sharing)
+            holder.emplace(L"file", log_path.wstring(), hm_test::sync_holder::ending::release);
 
-        const hm_test::record outcome = run_checks(dir);
+        const hm_test::record outcome = run_checks(dir, holder ? L"unshowable_boxes" : L"");
 
+        if (holder)
+            holder->finish();
         ASSERT_FALSE(outcome.empty()) << "the checks did not come back";
-        EXPECT_EQ(outcome.at("answer"), "1");
+        EXPECT_EQ(outcome.at("answer"), c.answer ? "1" : "0");
         EXPECT_EQ(outcome.at("mutex_owned"), "1");
-        EXPECT_EQ(outcome.at("log_path"), c.log ? hm_test::utf8(log_file.wstring()) : "");
+        EXPECT_EQ(outcome.at("log_path"), c.log == log_file::none ? "" : hm_test::utf8(log_path.wstring()));
         EXPECT_EQ(outcome.at("log_entries"), std::to_string(c.entries));
     }
 }

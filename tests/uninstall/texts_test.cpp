@@ -2,8 +2,8 @@
 #include "hm/lang/settings.hpp"
 #include "hm/ui/hooks.hpp"
 #include "hm/utf8.hpp"
-#include "support/box_watcher.hpp"
 #include "support/debug_output.hpp"
+#include "support/dialog_driver.hpp"
 #include "uninstall/texts.hpp"
 
 #include <gmock/gmock.h>
@@ -22,7 +22,7 @@
 namespace {
 
 using hm::lang::language_index;
-using hm_test::box_watcher;
+using hm_test::box_answer;
 using uninstall::string_id;
 
 // Every id of the table, in the order of language_case::texts.
@@ -318,7 +318,7 @@ TEST(format_text_of_the_table, fills_the_confirmation_of_the_current_language) {
               L"Do you confirm Brelvane Uninstallation?");
 }
 
-// Every box below is answered by a box_watcher on another thread, which gives
+// Every box below is answered by a box_answer on another thread, which gives
 // up after its timeout.
 struct error_box_case {
     const char* name;
@@ -331,7 +331,7 @@ class show_system_error : public testing::TestWithParam<error_box_case> {};
 
 TEST_P(show_system_error, shows_the_systems_text_under_the_application_title_with_an_exclamation_icon) {
     const auto& c = GetParam();
-    box_watcher watcher(GetCurrentThreadId(), IDOK);
+    box_answer watcher(GetCurrentThreadId(), IDOK);
     uninstall::show_system_error(c.code);
     const auto seen = watcher.finish();
 
@@ -358,7 +358,7 @@ TEST(show_system_error_failed_box, sends_the_text_to_the_debugger_output_instead
     // A box whose owner is no window cannot be made.
     hooks.owner_window = [] { return std::pair<HWND, HWND>{reinterpret_cast<HWND>(0xDEAD0), nullptr}; };
     hm_test::debug_output_listener listener;
-    box_watcher watcher(GetCurrentThreadId(), IDOK);
+    box_answer watcher(GetCurrentThreadId(), IDOK);
     EXPECT_NO_THROW(uninstall::show_system_error(ERROR_BUSY));
     hooks.owner_window = nullptr;
     EXPECT_FALSE(watcher.finish()) << "a box was shown";

@@ -5,7 +5,7 @@
 // self-removal left anything in the temporary folders. A picture of the
 // main dialog goes to the file named by its second argument.
 //
-//   demo_driver <install root> <picture.bmp>
+//   demo_driver <install root> <picture.png>
 //
 // Exit code 0 when the uninstall went as it should, 1 when it did not, 2 for
 // wrong arguments, 3 when something failed on the way.
@@ -104,7 +104,7 @@ int run(const fs::path& root, const fs::path& picture) {
 int wmain() {
     const auto arguments = hm_test::program_arguments();
     if (arguments.size() != 2) {
-        std::cerr << "usage: demo_driver <install root> <picture.bmp>" << std::endl;
+        std::cerr << "usage: demo_driver <install root> <picture.png>" << std::endl;
         return 2;
     }
     try {

@@ -1,15 +1,18 @@
-// Holds a named object for a test in another process.
+// Holds a named object, or a file, for a test in another process.
 //
 //   sync_holder mutex <name> <ready event> <finish event> release|abandon
 //   sync_holder semaphore <name> <ready event> <finish event> release|abandon
 //   sync_holder instance <application id> <ready event> <finish event> release|abandon
+//   sync_holder file <path> <ready event> <finish event> release|abandon
 //   sync_holder probe <name>
 //
-// The first three take the mutex (hm::named_mutex, global), add a count to
-// the semaphore (hm::named_semaphore), or register as a program of the
-// application id (hm::app::instance_semaphore), signal <ready event>, and
-// wait for <finish event>. Then "release" returns normally, so destructors
-// give everything back, and "abandon" ends the process at once, without them.
+// The first four take the mutex (hm::named_mutex, global), add a count to
+// the semaphore (hm::named_semaphore), register as a program of the
+// application id (hm::app::instance_semaphore), or open an existing file
+// without sharing, so that every other open of it fails meanwhile; then
+// they signal <ready event> and wait for <finish event>. Then "release"
+// returns normally, so destructors give everything back, and "abandon" ends
+// the process at once, without them.
 // "probe" answers 11 when it could take the mutex, 10 when not.
 // Exit codes from 1 to 9 are failures of the program itself.
 
@@ -81,6 +84,14 @@ int wmain() {
     if (object == L"instance") {
         hm::application_id() = args[1];
         hm::app::instance_semaphore();
+        return hold_until_finished(args[2], args[3], abandon);
+    }
+    if (object == L"file") {
+        const HANDLE file =
+            CreateFileW(args[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return 2;
+        const hm_test::unique_handle held(file);
         return hold_until_finished(args[2], args[3], abandon);
     }
     return 1;
