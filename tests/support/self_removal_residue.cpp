@@ -2,8 +2,6 @@
 
 #include "hm/fs/temp_path.hpp"
 
-#include <windows.h>
-
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 
@@ -43,17 +41,6 @@ std::vector<fs::path> self_removal_residue::entries() const {
                               }),
                left.end());
     return left;
-}
-
-bool self_removal_residue::wait_until_none(unsigned long timeout_ms) const {
-    const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-    for (;;) {
-        if (entries().empty())
-            return true;
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(20);
-    }
 }
 
 }  // namespace hm_test

@@ -21,9 +21,6 @@ public:
 
     std::vector<boost::filesystem::path> entries() const;
 
-    // Polls until there are none; false once `timeout_ms` has passed.
-    bool wait_until_none(unsigned long timeout_ms) const;
-
 private:
     boost::filesystem::path user_temp_;
     std::vector<boost::filesystem::path> before_;

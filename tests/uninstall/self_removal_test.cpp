@@ -404,9 +404,19 @@ public:
     const fs::path& temp() const { return link_.path(); }
     const fs::path& written() const { return written_; }
 
+    // Files and the files in folders alike: every path that the uninstaller
+    // could start through the link then leads to the attacker's program.
     void strike(const fs::path& attacker) {
-        for (const auto& entry : fs::directory_iterator(written_))
-            fs::copy_file(attacker, planted_ / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(written_)) {
+            const fs::path planted = planted_ / entry.path().filename();
+            if (!fs::is_directory(entry.path())) {
+                fs::copy_file(attacker, planted);
+                continue;
+            }
+            fs::create_directory(planted);
+            for (const auto& inner : fs::directory_iterator(entry.path()))
+                fs::copy_file(attacker, planted / inner.path().filename());
+        }
         link_.point_at(planted_);
     }
 

@@ -10,14 +10,10 @@
 
 #include <windows.h>
 
-#include <iterator>
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR mapping_name, int) {
-    wchar_t command_processor[MAX_PATH] = L"C:\\no such folder\\cmd.exe";
-    const DWORD length = GetEnvironmentVariableW(L"HM_COMMAND_PROCESSOR", command_processor,
-                                                 static_cast<DWORD>(std::size(command_processor)));
-    if (length == 0 || length >= std::size(command_processor))
-        lstrcpyW(command_processor, L"C:\\no such folder\\cmd.exe");
-    uninstall::self_remover::set_command_processor_for_testing(command_processor);
+    wchar_t chosen[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"HM_COMMAND_PROCESSOR", chosen, MAX_PATH);
+    const bool given = length > 0 && length < MAX_PATH;
+    uninstall::self_remover::set_command_processor_for_testing(given ? chosen : L"C:\\no such folder\\cmd.exe");
     return uninstall::self_remover::run(mapping_name);
 }
