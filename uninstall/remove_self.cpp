@@ -4,7 +4,10 @@
 #include "hm/error.hpp"
 #include "hm/fs/module_path.hpp"
 #include "hm/fs/temp_path.hpp"
+#include "hm/memstream.hpp"
 #include "hm/res/resource.hpp"
+#include "uninstall/name_draws.hpp"
+#include "uninstall/private_folder.hpp"
 #include "uninstall/scoped_handle.hpp"
 #include "uninstall/self_removal_record.hpp"
 #include "uninstall/temp_program.hpp"
@@ -21,7 +24,13 @@ namespace {
 
 const wchar_t* const program_resource_type = MAKEINTRESOURCEW(260);
 const wchar_t* const program_resource_name = MAKEINTRESOURCEW(131);
-const wchar_t temp_name_model[] = L"hm-%%%%%.tmp";
+
+// The program runs from a folder of its own in the system's temporary
+// folder: the user's %TEMP%, and every folder above it, is the user's to
+// redirect between the writing and the start, and a folder that the user can
+// write to would also lend the program its DLLs.
+const wchar_t folder_name_model[] = L"hm-%%%%%%%%";
+const wchar_t program_name_model[] = L"hm-%%%%%.tmp";
 
 // Numbered, so that several uninstallers can publish their records at once;
 // local names, since the two programs run in one session.
@@ -32,18 +41,15 @@ constexpr int mapping_numbers = 10000;
 const wchar_t release_event_name[] = L"HmDelExeEvent";
 constexpr DWORD event_poll_interval_ms = 100;
 
-// The self-removal program, unpacked and written to a held temporary file;
-// nothing when anything on the way fails (a missing resource included).
-std::optional<temp_program> write_program() {
+// The self-removal program, unpacked into memory; nothing when the resource
+// is missing or does not unpack.
+std::optional<hm::memstream> unpack_program() {
     try {
         hm::imemstream resource = hm::res::resource_stream(program_resource_type, program_resource_name);
         const auto packed = resource.rdbuf()->view();
         if (packed.size == 0)
             hm::throw_logic_error();
-        hm::memstream unpacked = hm::bzip2_decompress(packed.data, packed.size);
-        const auto program = unpacked.rdbuf()->view();
-        return std::optional<temp_program>(std::in_place, program.data, program.size,
-                                           [] { return hm::fs::unique_temp_path(temp_name_model); });
+        return hm::bzip2_decompress(packed.data, packed.size);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -102,16 +108,14 @@ scoped_handle create_release_event() {
     }
 }
 
-}  // namespace
-
-bool uninstaller::remove_self() {
-    std::optional<temp_program> program = write_program();
-    if (!program)
-        return false;
-
-    self_removal_record record{};
-    if (!fill_record(record, dir_levels))
-        return false;
+// Writes the program into a private folder, starts it and waits until it has
+// taken over. Everything made is removed again unless the program took over.
+bool start_self_removal(const self_removal_record& record, const hm::memstream& unpacked) {
+    const boost::filesystem::path system_temp = hm::fs::system_temp_dir();
+    name_draws names;
+    private_folder folder(system_temp, folder_name_model, names);
+    const auto bytes = unpacked.rdbuf()->view();
+    temp_program program(bytes.data, bytes.size, folder.path(), program_name_model, names);
 
     std::wstring mapping_name;
     const scoped_handle mapping = publish(record, mapping_name);
@@ -122,16 +126,16 @@ bool uninstaller::remove_self() {
     if (!event)
         return false;
 
-    std::wstring command_line = L"\"" + program->path().wstring() + L"\" " + mapping_name;
-    const std::wstring folder = program->path().parent_path().wstring();
+    std::wstring command_line = L"\"" + program.path().wstring() + L"\" " + mapping_name;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     // Inheritance is for the record's process handle, the only handle that
-    // this program makes inheritable.
+    // this program makes inheritable. The current directory is the private
+    // folder's parent, so that nothing holds the folder when it is to go.
     const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                                   nullptr, folder.c_str(), &startup, &started);
-    program->release();
+                                   nullptr, system_temp.c_str(), &startup, &started);
+    program.release();
     if (!ok)
         return false;
     CloseHandle(started.hThread);
@@ -141,7 +145,32 @@ bool uninstaller::remove_self() {
     // must not leave this process waiting for ever. The event comes first:
     // when both are signalled, the wait answers the lower index.
     const HANDLE awaited[] = {event.handle(), self_remover.handle()};
-    return WaitForMultipleObjects(2, awaited, FALSE, INFINITE) == WAIT_OBJECT_0;
+    if (WaitForMultipleObjects(2, awaited, FALSE, INFINITE) != WAIT_OBJECT_0)
+        return false;
+    // From here on the program deletes its file and folder itself.
+    program.keep();
+    folder.keep();
+    return true;
+}
+
+}  // namespace
+
+bool uninstaller::remove_self() {
+    // What can refuse without writing anything comes first.
+    self_removal_record record{};
+    if (!fill_record(record, dir_levels))
+        return false;
+    const std::optional<hm::memstream> unpacked = unpack_program();
+    if (!unpacked)
+        return false;
+    try {
+        return start_self_removal(record, *unpacked);
+    } catch (const std::exception&) {
+        return false;
+    } catch (long) {
+        // The folder's access list could not be built (hm::sec's convention).
+        return false;
+    }
 }
 
 }  // namespace uninstall

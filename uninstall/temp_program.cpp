@@ -1,10 +1,12 @@
 #include "uninstall/temp_program.hpp"
 
 #include "hm/error.hpp"
+#include "hm/scope_exit.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace uninstall {
 namespace {
@@ -56,12 +58,14 @@ bool holds_exactly(HANDLE file, const char* data, std::size_t size) {
 
 }  // namespace
 
-temp_program::temp_program(const char* data, std::size_t size, const name_source& draw_name) {
+temp_program::temp_program(const char* data, std::size_t size, const boost::filesystem::path& folder,
+                           const boost::filesystem::path& model, name_draws& names) {
     file_handle writing;
-    for (int drawn = 0; !writing; ++drawn) {
-        if (drawn == max_name_draws)
+    while (!writing) {
+        const std::optional<boost::filesystem::path> name = names.next(model);
+        if (!name)
             hm::throw_system_error(ERROR_FILE_EXISTS);
-        path_ = draw_name();
+        path_ = folder / *name;
         // CREATE_NEW fails on every existing entry, a link included, so
         // nothing that someone else put under the name is ever opened; and
         // nobody may open the file while it is being written.
@@ -70,6 +74,11 @@ temp_program::temp_program(const char* data, std::size_t size, const name_source
         if (!writing && !name_taken(GetLastError()))
             throw_last_error();
     }
+    hm::scope_exit discard{[&] {
+        writing.reset();
+        held_.reset();
+        DeleteFileW(path_.c_str());
+    }};
     write_all(writing.handle(), data, size);
     // The system maps a program only when no handle may write to it, so the
     // writing handle has to go before the read-only one comes. Another
@@ -83,6 +92,13 @@ temp_program::temp_program(const char* data, std::size_t size, const name_source
         throw_last_error();
     if (!holds_exactly(held_.handle(), data, size))
         hm::throw_system_error(ERROR_FILE_INVALID);
+    discard.active = false;
+}
+
+temp_program::~temp_program() {
+    held_.reset();
+    if (!kept_)
+        DeleteFileW(path_.c_str());
 }
 
 }  // namespace uninstall

@@ -44,10 +44,12 @@ public:
     void unregister_product(const boost::filesystem::path& exe, bool keep_private);
 
     // Hands this program's own file, and the `dir_levels` folders above it,
-    // to the self-removal program that it carries, starts that program and
-    // waits until it holds what it needs; the process must end right after,
-    // since the program waits for that end. False, with nothing shown, when
-    // the program could not be started or ended without taking over.
+    // to the self-removal program that it carries, starts that program from
+    // a private folder of the system's temporary folder and waits until it
+    // holds what it needs; the process must end right after, since the
+    // program waits for that end. False, with nothing shown and nothing left
+    // behind, when the program could not be started or ended without taking
+    // over.
     bool remove_self();
 
     // The fields are destroyed in reverse: the parsed log first, the mutex

@@ -1,4 +1,4 @@
-// Fresh file names in the temporary folder.
+// Temporary folders and fresh file names in them.
 #pragma once
 
 #include <boost/filesystem/path.hpp>
@@ -11,5 +11,11 @@ namespace hm::fs {
 // hold at least one '%'. Boost.Filesystem's errors (no usable temporary
 // folder, no random source) pass through.
 boost::filesystem::path unique_temp_path(boost::filesystem::path model);
+
+// The system's own temporary folder, "Temp" in the Windows folder of
+// GetSystemWindowsDirectoryW, never taken from the environment: users may
+// add to it but, unlike their own %TEMP%, not rename, replace or redirect it.
+// std::system_error when the system cannot tell its Windows folder.
+boost::filesystem::path system_temp_dir();
 
 }  // namespace hm::fs

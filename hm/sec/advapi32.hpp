@@ -16,11 +16,13 @@ struct advapi32_exports {
     FARPROC get_length_sid = nullptr;
     FARPROC free_sid = nullptr;
     FARPROC add_access_allowed_ace = nullptr;
+    FARPROC add_access_allowed_ace_ex = nullptr;
     FARPROC initialize_acl = nullptr;
     FARPROC initialize_security_descriptor = nullptr;
     FARPROC set_security_descriptor_dacl = nullptr;
     FARPROC set_security_descriptor_group = nullptr;
     FARPROC set_security_descriptor_owner = nullptr;
+    FARPROC set_security_descriptor_control = nullptr;
     FARPROC is_valid_security_descriptor = nullptr;
     FARPROC check_token_membership = nullptr;
     FARPROC access_check = nullptr;

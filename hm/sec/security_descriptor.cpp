@@ -29,4 +29,10 @@ BOOL security_descriptor::set_owner(PSID sid) {
     return true_or_throw(set(get(), sid, FALSE));
 }
 
+BOOL security_descriptor::protect_dacl() {
+    const auto set = bound_advapi32<decltype(&::SetSecurityDescriptorControl)>(
+        advapi32().set_security_descriptor_control, "SetSecurityDescriptorControl");
+    return true_or_throw(set(get(), SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+}
+
 }  // namespace hm::sec

@@ -22,6 +22,11 @@ public:
     BOOL set_group(PSID sid);
     BOOL set_owner(PSID sid);
 
+    // The access list stands alone: an object created with this descriptor
+    // takes no entries from its parent (SE_DACL_PROTECTED). TRUE or a
+    // thrown HRESULT.
+    BOOL protect_dacl();
+
 private:
     zeroed_block block_;
 };

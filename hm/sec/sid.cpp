@@ -5,13 +5,23 @@
 namespace hm::sec {
 
 sid::sid(sid_kind kind) {
-    if (kind == sid_kind::world) {
+    switch (kind) {
+    case sid_kind::world: {
         SID_IDENTIFIER_AUTHORITY authority = SECURITY_WORLD_SID_AUTHORITY;
         allocate_and_initialize_sid(&authority, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &sid_);
-    } else {
+        break;
+    }
+    case sid_kind::administrators: {
         SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
         allocate_and_initialize_sid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
                                     0, 0, &sid_);
+        break;
+    }
+    case sid_kind::local_system: {
+        SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+        allocate_and_initialize_sid(&authority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &sid_);
+        break;
+    }
     }
 }
 

@@ -1,4 +1,4 @@
-// The two well-known SIDs that the library grants or checks access for, each
+// The well-known SIDs that the library grants or checks access for, each
 // owned by a holder that frees it.
 #pragma once
 
@@ -9,6 +9,7 @@ namespace hm::sec {
 enum class sid_kind {
     world,           // S-1-1-0, Everyone
     administrators,  // S-1-5-32-544, BUILTIN\Administrators
+    local_system,    // S-1-5-18, NT AUTHORITY\SYSTEM
 };
 
 class sid {

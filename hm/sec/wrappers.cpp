@@ -52,6 +52,12 @@ BOOL add_access_allowed_ace(PACL acl, DWORD mask, PSID sid) {
     return true_or_throw(call(acl, ACL_REVISION, mask, sid));
 }
 
+BOOL add_access_allowed_ace_ex(PACL acl, DWORD flags, DWORD mask, PSID sid) {
+    const auto call = bound_advapi32<decltype(&::AddAccessAllowedAceEx)>(advapi32().add_access_allowed_ace_ex,
+                                                                         "AddAccessAllowedAceEx");
+    return true_or_throw(call(acl, ACL_REVISION, flags, mask, sid));
+}
+
 BOOL access_check(PSECURITY_DESCRIPTOR sd, HANDLE token, DWORD desired, PGENERIC_MAPPING mapping,
                   PPRIVILEGE_SET privileges, LPDWORD privileges_length, LPDWORD granted, LPBOOL status) {
     const auto call = bound_advapi32<decltype(&::AccessCheck)>(advapi32().access_check, "AccessCheck");

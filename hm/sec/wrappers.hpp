@@ -28,6 +28,10 @@ PVOID free_sid(PSID sid) noexcept;
 
 BOOL add_access_allowed_ace(PACL acl, DWORD mask, PSID sid);
 
+// The same with inheritance flags (OBJECT_INHERIT_ACE, CONTAINER_INHERIT_ACE,
+// ...), which say whether a folder passes the entry on to what is created in it.
+BOOL add_access_allowed_ace_ex(PACL acl, DWORD flags, DWORD mask, PSID sid);
+
 BOOL access_check(PSECURITY_DESCRIPTOR sd, HANDLE token, DWORD desired, PGENERIC_MAPPING mapping,
                   PPRIVILEGE_SET privileges, LPDWORD privileges_length, LPDWORD granted, LPBOOL status);
 

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -87,7 +88,7 @@ TEST_P(confirmed_uninstall, removes_what_the_log_names_then_itself) {
     EXPECT_TRUE(fs::exists(product->user_dir));
     EXPECT_TRUE(result.self_removed) << "left behind: uninstaller " << fs::exists(product->uninstaller)
                                      << ", its folder " << fs::exists(product->uninstall_dir) << ", "
-                                     << hm_test::self_removal_leftovers(*product).size() << " hm-*.tmp";
+                                     << hm_test::self_removal_leftovers(*product).size() << " hm-* entries";
 }
 
 INSTANTIATE_TEST_SUITE_P(box, confirmed_uninstall,
@@ -158,6 +159,29 @@ TEST_F(end_to_end, while_it_runs_the_dialog_shows_the_wait_text_and_takes_no_inp
     EXPECT_LE(drawn.first, 2);
     EXPECT_GE(drawn.last, width * 4 / 5) << "the wait text was cut short; it takes " << width << " pixels";
     EXPECT_LE(drawn.last, width + 2);
+}
+
+// Nothing of the self-removal stays in the user's or the system's temporary
+// folder, uninstall after uninstall.
+TEST_F(end_to_end, leaves_nothing_of_the_self_removal_behind_run_after_run) {
+    constexpr int runs = 20;
+    int clean = 0;
+    for (int run = 1; run <= runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const hm_test::temp_dir root;
+        {
+            const hm_test::demo_product installed(root.path(), hm_test::uninstaller_program(),
+                                                  hm_test::demo_options{english});
+            const hm_test::click_through_result result = hm_test::click_through(installed, false);
+            EXPECT_EQ(result.exit_code, 0);
+            if (result.self_removed)
+                ++clean;
+            for (const fs::path& left : hm_test::self_removal_leftovers(installed))
+                ADD_FAILURE() << "left behind: " << left;
+        }
+    }
+    std::cout << clean << " of " << runs << " uninstalls left nothing of the self-removal behind\n";
+    RecordProperty("clean_runs", clean);
 }
 
 TEST_F(end_to_end, cancel_touches_nothing) {

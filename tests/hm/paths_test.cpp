@@ -305,6 +305,23 @@ TEST_F(paths_in_temp_dir, unique_temp_path_never_returns_an_existing_name) {
         EXPECT_EQ(hm::fs::unique_temp_path(L"hm-%.tmp"), dir / name(free_digit));
 }
 
+// The user's environment is the user's to change: none of the variables
+// that name temporary or Windows folders moves the system's own.
+TEST_F(paths_in_temp_dir, system_temp_dir_is_temp_in_the_windows_folder_whatever_the_environment) {
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<UINT>(MAX_PATH));
+    const bfs::path expected = bfs::path(windows) / L"Temp";
+    EXPECT_TRUE(bfs::is_directory(expected));
+
+    const environment_variable tmp(L"TMP", dir.path().native());
+    const environment_variable temp(L"TEMP", dir.path().native());
+    const environment_variable windir(L"windir", dir.path().native());
+    const environment_variable system_root(L"SystemRoot", dir.path().native());
+    EXPECT_EQ(hm::fs::system_temp_dir(), expected);
+}
+
 TEST(module_path, is_the_full_path_of_the_running_program) {
     std::vector<wchar_t> buffer(32768);
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));

@@ -1,6 +1,7 @@
 #include "hm/sec/acl.hpp"
 #include "hm/sec/advapi32.hpp"
 #include "hm/sec/is_administrator.hpp"
+#include "hm/sec/private_descriptor.hpp"
 #include "hm/sec/security_descriptor.hpp"
 #include "hm/sec/sid.hpp"
 #include "hm/sec/wrappers.hpp"
@@ -103,6 +104,7 @@ TEST(acl, holds_one_allowed_entry_for_the_sid_and_is_just_big_enough) {
     const acl_case cases[] = {
         {"world", hm::sec::sid_kind::world, L"S-1-1-0", 12},
         {"administrators", hm::sec::sid_kind::administrators, L"S-1-5-32-544", 16},
+        {"local system", hm::sec::sid_kind::local_system, L"S-1-5-18", 12},
     };
     for (const auto& c : cases) {
         const hm::sec::sid sid(c.kind);
@@ -161,6 +163,63 @@ TEST(security_descriptor, is_absolute_with_the_dacl_present_and_not_defaulted) {
     ASSERT_TRUE(GetSecurityDescriptorOwner(sd.get(), &owner, &defaulted));
     EXPECT_EQ(owner, administrators.get());
     EXPECT_FALSE(defaulted);
+}
+
+TEST(acl, of_several_entries_keeps_their_order_and_inheritance_and_is_just_big_enough) {
+    const hm::sec::sid system(hm::sec::sid_kind::local_system);
+    const hm::sec::sid administrators(hm::sec::sid_kind::administrators);
+    const hm::sec::acl acl({{system, FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE},
+                            {administrators, FILE_GENERIC_READ, 0}});
+    const PACL list = acl.get();
+    EXPECT_TRUE(IsValidAcl(list));
+    EXPECT_EQ(list->AclRevision, ACL_REVISION);
+    ASSERT_EQ(list->AceCount, 2);
+    // The header, then each entry with its SID: 12 bytes for S-1-5-18, 16 for S-1-5-32-544.
+    EXPECT_EQ(list->AclSize, 8 + (8 + 12) + (8 + 16));
+
+    const struct {
+        PSID sid;
+        ACCESS_MASK mask;
+        BYTE flags;
+    } expected[] = {
+        {system.get(), FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE},
+        {administrators.get(), FILE_GENERIC_READ, 0},
+    };
+    for (DWORD i = 0; i < 2; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(list, i, &ace));
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
+        EXPECT_EQ(allowed->Header.AceFlags, expected[i].flags) << i;
+        EXPECT_EQ(allowed->Mask, expected[i].mask) << i;
+        EXPECT_TRUE(EqualSid(const_cast<DWORD*>(&allowed->SidStart), expected[i].sid)) << i;
+    }
+}
+
+TEST(security_descriptor, a_protected_dacl_takes_nothing_from_the_parent) {
+    const hm::sec::acl acl(MUTEX_ALL_ACCESS);
+    hm::sec::security_descriptor sd;
+    sd.set_dacl(acl.get());
+    EXPECT_EQ(sd.protect_dacl(), TRUE);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(sd.get(), &control, &revision));
+    EXPECT_EQ(control & (SE_DACL_PRESENT | SE_DACL_PROTECTED), SE_DACL_PRESENT | SE_DACL_PROTECTED);
+}
+
+// What a folder made with it and everything created inside it may be
+// entered by: SYSTEM and Administrators, nobody else, whatever the parent
+// grants. Owner and group are left to the system's defaults.
+TEST(private_descriptor, grants_full_control_to_system_and_administrators_alone) {
+    const hm::sec::private_descriptor descriptor;
+    ASSERT_TRUE(IsValidSecurityDescriptor(descriptor.get()));
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        descriptor.get(), SDDL_REVISION_1,
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr));
+    const std::wstring sddl(text);
+    LocalFree(text);
+    EXPECT_EQ(sddl, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
 }
 
 // The access-check way, observed: the token it opens and whether the thread

@@ -1,6 +1,8 @@
 #include "support/running_uninstaller.hpp"
 
-#include <boost/algorithm/string/predicate.hpp>
+#include "hm/fs/temp_path.hpp"
+#include "support/self_removal_residue.hpp"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <stdexcept>
@@ -35,13 +37,9 @@ long running_uninstaller::wait_for_exit(DWORD timeout_ms) {
 }
 
 std::vector<fs::path> self_removal_leftovers(const demo_product& product) {
-    std::vector<fs::path> left;
-    boost::system::error_code ec;
-    for (fs::directory_iterator it(product.temp_dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::wstring name = it->path().filename().wstring();
-        if (boost::algorithm::istarts_with(name, L"hm-") && boost::algorithm::iends_with(name, L".tmp"))
-            left.push_back(it->path());
-    }
+    std::vector<fs::path> left = self_removal_entries(hm::fs::system_temp_dir());
+    const std::vector<fs::path> in_user_temp = self_removal_entries(product.temp_dir);
+    left.insert(left.end(), in_user_temp.begin(), in_user_temp.end());
     return left;
 }
 

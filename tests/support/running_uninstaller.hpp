@@ -43,11 +43,12 @@ private:
 };
 
 // Waits after the uninstaller has ended until its file and folder are gone
-// and no temporary self-removal program ("hm-*.tmp") is left in its
-// temporary folder; false when that has not happened in time.
+// and nothing of the self-removal ("hm-*") is left in the system's or the
+// uninstaller's temporary folder; false when that has not happened in time.
 bool wait_for_self_removal(const demo_product& product, DWORD timeout_ms = self_removal_timeout_ms);
 
-// The temporary self-removal programs left in the uninstaller's temporary folder.
+// What the self-removal left ("hm-*") in the system's temporary folder and
+// in the uninstaller's.
 std::vector<boost::filesystem::path> self_removal_leftovers(const demo_product& product);
 
 struct click_through_result {

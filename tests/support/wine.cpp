@@ -1,12 +1,70 @@
 #include "support/wine.hpp"
 
+#include "support/process.hpp"
+
 #include <windows.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace hm_test::wine {
+namespace {
+
+// Wine's own exports, for tests only: the host's name of a file of the
+// prefix, and a host program run to its end.
+using unix_file_name_function = char*(CDECL*)(const wchar_t*);
+using unix_spawn_function = long(CDECL*)(char* const* arguments, int wait);
+
+template <class Function>
+Function wine_export(const wchar_t* module, const char* name) {
+    const FARPROC address = GetProcAddress(GetModuleHandleW(module), name);
+    if (!address)
+        throw std::runtime_error(std::string("no ") + name + " outside Wine");
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+std::string unix_name(const boost::filesystem::path& path) {
+    char* const name = wine_export<unix_file_name_function>(L"kernel32.dll", "wine_get_unix_file_name")(path.c_str());
+    if (!name)
+        throw std::runtime_error("no host name for " + path.string());
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+void run_host_program(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (wine_export<unix_spawn_function>(L"ntdll.dll", "__wine_unix_spawnvp")(argv.data(), TRUE) != 0)
+        throw std::runtime_error("the host's " + arguments.front() + " failed");
+}
+
+}  // namespace
 
 bool running() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+void restart_prefix() {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        throw std::runtime_error("no system folder");
+    if (run_program(boost::filesystem::path(system) / L"wineboot.exe", L"-r") != 0)
+        throw std::runtime_error("wineboot -r failed");
+}
+
+void point_unix_link(const boost::filesystem::path& link, const boost::filesystem::path& target) {
+    // -n replaces a link to a folder instead of making a new one inside it.
+    run_host_program({"ln", "-sfn", unix_name(target), unix_name(link)});
+}
+
+void remove_unix_link(const boost::filesystem::path& link) {
+    run_host_program({"rm", "-f", unix_name(link)});
 }
 
 }  // namespace hm_test::wine

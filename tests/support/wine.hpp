@@ -3,6 +3,8 @@
 // difference it stands for.
 #pragma once
 
+#include <boost/filesystem/path.hpp>
+
 namespace hm_test::wine {
 
 // True under Wine (its ntdll exports wine_get_version).
@@ -12,5 +14,23 @@ bool running();
 // focused push button (the first tab stop), Wine 8 that of the template's
 // default button.
 inline bool enter_takes_the_default_button() { return running(); }
+
+// Wine keeps a file's access list only as Unix mode bits: it reads back
+// entries made up from them (SYSTEM, the owner, Everyone for the "other"
+// bits) and never the protection, where Windows reads back what was set.
+inline bool keeps_access_lists_as_mode_bits() { return running(); }
+
+// Wine restarts a prefix with "wineboot -r", which carries out the renames
+// and deletions pending for the next restart, and nothing of the session
+// ends; Windows has no such thing. Throws std::runtime_error when wineboot
+// cannot be run or fails.
+void restart_prefix();
+
+// Wine 8 makes no links (CreateSymbolicLinkW does nothing and answers
+// TRUE), but follows the host's: a Unix symbolic link, made or replaced
+// with the host's ln, stands in for a junction. Both paths lie on a drive
+// of the prefix; std::runtime_error when the link cannot be made.
+void point_unix_link(const boost::filesystem::path& link, const boost::filesystem::path& target);
+void remove_unix_link(const boost::filesystem::path& link);
 
 }  // namespace hm_test::wine

@@ -1,20 +1,29 @@
 // The uninstaller's self-removal from the outside: host programs stand in for
-// the uninstaller at its end, carrying either the real self-removal program
-// or a probe that records what it was handed. Each runs with a temporary
-// folder of its own (TMP and TEMP, which the self-removal program inherits).
+// the uninstaller at its end, carrying the real self-removal program, its
+// test build (whose command processor the test chooses) or a probe that
+// records what it was handed. Each runs with a user's temporary folder of
+// its own (TMP and TEMP, which the self-removal program inherits); the
+// program itself goes into a private folder in the system's temporary folder.
 
 #include "hm/application_id.hpp"
+#include "hm/fs/temp_path.hpp"
+#include "support/directory_link.hpp"
 #include "support/files.hpp"
 #include "support/handle.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
 #include "support/record.hpp"
+#include "support/self_removal_residue.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "uninstall/self_removal_record.hpp"
 #include "uninstall/uninstaller.hpp"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -24,6 +33,7 @@
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,17 +60,6 @@ bool eventually(const std::function<bool()>& done, clock_type::duration bound = 
     }
 }
 
-std::vector<std::string> temp_programs_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    const std::regex model("hm-[0-9a-f]{5}\\.tmp");
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (std::regex_match(name, model))
-            names.push_back(name);
-    }
-    return names;
-}
-
 class scoped_environment {
 public:
     scoped_environment(const wchar_t* name, const std::wstring& value) : name_(name) {
@@ -79,24 +78,87 @@ private:
     std::optional<std::wstring> saved_;
 };
 
-// A temporary folder of the test's own for everything started meanwhile.
+// A program names itself without the "\\?\" that the tests put in front of
+// their own folder when it lies outside every drive.
+fs::path as_named_by_itself(const fs::path& program) {
+    const std::wstring text = program.wstring();
+    return text.compare(0, 4, L"\\\\?\\") == 0 ? fs::path(text.substr(4)) : program;
+}
+
+// Names of one file: the system answers a path in the case of the
+// directory entries, not always in the case it was given.
+bool same_path(const fs::path& a, const fs::path& b) {
+    return boost::algorithm::iequals(a.wstring(), b.wstring());
+}
+
+std::wstring short_path(const fs::path& path) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::string printed(const std::vector<fs::path>& paths) {
+    std::string text;
+    for (const fs::path& path : paths)
+        text += " " + path.string();
+    return text.empty() ? " nothing" : text;
+}
+
+// A user's temporary folder of the test's own for everything started
+// meanwhile, and what self-removals leave in it or in the system's.
 class self_removal : public testing::Test {
 protected:
     self_removal() { fs::create_directories(temp); }
+
+    // A copy of the helper program `host` as the uninstaller in `folder`.
+    fs::path install(const char* host, const fs::path& folder) const {
+        fs::create_directories(folder);
+        const fs::path uninstaller = folder / "uninstall.exe";
+        fs::copy_file(hm_test::helper_program(host), uninstaller);
+        return uninstaller;
+    }
+
+    // The one folder that the self-removal made and left.
+    fs::path private_folder() const {
+        const std::vector<fs::path> left = residue.entries();
+        if (left.size() != 1 || !fs::is_directory(left.front()))
+            throw std::runtime_error("not one private folder but" + printed(left));
+        return left.front();
+    }
+
+    // Removes what a self-removal left on purpose (the probe and the test
+    // build leave their file and folder), once their processes have ended.
+    void remove_leftovers() const {
+        eventually([&] {
+            for (const fs::path& entry : residue.entries()) {
+                boost::system::error_code ignored;
+                fs::remove_all(entry, ignored);
+            }
+            return residue.entries().empty();
+        });
+    }
+
+    // What the probe recorded, once it has ended and its file can go.
+    hm_test::record probe_findings(const fs::path& record_file) const {
+        const hm_test::record found = hm_test::read_record(record_file);
+        remove_leftovers();
+        return found;
+    }
 
     hm_test::temp_dir dir;
     const fs::path temp = (dir / "temp").make_preferred();
     scoped_environment tmp{L"TMP", temp.wstring()};
     scoped_environment temp_variable{L"TEMP", temp.wstring()};
+    const fs::path system_temp = hm::fs::system_temp_dir();
+    const hm_test::self_removal_residue residue{temp};
 };
 
 // The uninstaller's file in C:\...\P\B\U, two levels to remove: U and B go,
-// P stays, and in the end the self-removal program is gone as well.
+// P stays, and in the end the self-removal program and its folder are gone
+// as well.
 TEST_F(self_removal, removes_the_uninstaller_its_counted_folders_and_itself) {
     const fs::path folder = (dir / "P" / "B" / "U").make_preferred();
-    fs::create_directories(folder);
-    const fs::path host = folder / "uninstall.exe";
-    fs::copy_file(hm_test::helper_program("self_removal_host.exe"), host);
+    const fs::path host = install("self_removal_host.exe", folder);
 
     hm_test::child_process uninstaller(host, L"2");
     ASSERT_EQ(uninstaller.wait(), 1u) << "the self-removal did not start";
@@ -107,25 +169,12 @@ TEST_F(self_removal, removes_the_uninstaller_its_counted_folders_and_itself) {
     EXPECT_TRUE(eventually([&] { return !fs::exists(dir / "P" / "B"); })) << "the counted folders stayed";
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(dir / "P")) << "a third level was removed";
-    EXPECT_TRUE(eventually([&] { return temp_programs_in(temp).empty(); }))
-        << "the self-removal program's file was left: " << testing::PrintToString(temp_programs_in(temp));
+    EXPECT_TRUE(eventually([&] { return residue.entries().empty(); }))
+        << "left behind:" << printed(residue.entries());
 
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(file_gone - ended).count();
     std::cout << "the uninstaller's file was gone " << ms << " ms after its process ended\n";
     RecordProperty("file_gone_after_exit_ms", static_cast<int>(ms));
-}
-
-// What the probe recorded, once it has ended and its file can go.
-hm_test::record probe_findings(const fs::path& record_file, const fs::path& temp) {
-    const hm_test::record found = hm_test::read_record(record_file);
-    eventually([&] {
-        for (const std::string& name : temp_programs_in(temp)) {
-            boost::system::error_code ignored;
-            fs::remove(temp / name, ignored);
-        }
-        return temp_programs_in(temp).empty();
-    });
-    return found;
 }
 
 // Another process holds the mapping numbered 0 and the event: the record
@@ -156,7 +205,7 @@ TEST_F(self_removal, takes_the_next_free_mapping_and_waits_for_the_event) {
     std::memcpy(&record, view, sizeof record);
     UnmapViewOfFile(view);
     EXPECT_EQ(record.dir_levels, -1);
-    EXPECT_EQ(fs::path(record.exe_path), fs::path(host.wstring().substr(4))) << "the host's own path, without \\\\?\\";
+    EXPECT_EQ(fs::path(record.exe_path), as_named_by_itself(host));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(WaitForSingleObject(uninstaller.handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
@@ -165,19 +214,129 @@ TEST_F(self_removal, takes_the_next_free_mapping_and_waits_for_the_event) {
 
     held_event.reset();
     EXPECT_EQ(uninstaller.wait(), 1u);
-    hm_test::record found = probe_findings(record_file, temp);
+    hm_test::record found = probe_findings(record_file);
 
     const std::string program = found["module_path"];
-    EXPECT_TRUE(std::regex_match(program, std::regex(".*\\\\hm-[0-9a-f]{5}\\.tmp"))) << program;
-    EXPECT_EQ(fs::path(program).parent_path(), temp);
-    EXPECT_EQ(found["command_line"], "\"" + program + "\" HmUninstallFileMappingObject1");
-    EXPECT_EQ(fs::path(found["current_directory"]), temp);
+    EXPECT_TRUE(std::regex_match(program, std::regex(".*\\\\hm-[0-9a-f]{8}\\\\hm-[0-9a-f]{5}\\.tmp"))) << program;
+    EXPECT_TRUE(same_path(fs::path(program).parent_path().parent_path(), system_temp)) << program;
+    EXPECT_TRUE(boost::algorithm::iequals(found["command_line"], "\"" + program + "\" HmUninstallFileMappingObject1"))
+        << found["command_line"];
+    EXPECT_TRUE(same_path(found["current_directory"], system_temp)) << "the program would hold its own folder";
     EXPECT_EQ(found["mapping_found"], "1");
     EXPECT_EQ(found["process_id"], std::to_string(GetProcessId(uninstaller.handle())))
         << "the inherited handle does not name the host";
     EXPECT_EQ(found["exe_path"], hm_test::utf8(record.exe_path));
     EXPECT_EQ(found["exe_path_terminated"], "1");
     EXPECT_EQ(found["dir_levels"], "-1");
+}
+
+// The entries of a file's or folder's access list as read back.
+struct access_entry {
+    std::string sid;
+    BYTE type;
+    BYTE flags;
+    ACCESS_MASK mask;
+    bool operator<(const access_entry& other) const { return sid < other.sid; }
+};
+
+struct access_list {
+    bool is_protected = false;
+    std::string owner;
+    std::set<access_entry> entries;
+};
+
+std::string sid_text(PSID sid) {
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text))
+        return "?";
+    const std::string result = hm_test::utf8(text);
+    LocalFree(text);
+    return result;
+}
+
+access_list read_access_list(const fs::path& path) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    const DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                              nullptr, &dacl, nullptr, &sd);
+    if (error != ERROR_SUCCESS)
+        throw std::runtime_error("GetNamedSecurityInfoW failed with error " + std::to_string(error));
+    access_list list;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(sd, &control, &revision);
+    list.is_protected = (control & SE_DACL_PROTECTED) != 0;
+    list.owner = sid_text(owner);
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace))
+            continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        list.entries.insert({sid_text(const_cast<DWORD*>(&allowed->SidStart)), allowed->Header.AceType,
+                             allowed->Header.AceFlags, allowed->Mask});
+    }
+    LocalFree(sd);
+    return list;
+}
+
+const char system_sid[] = "S-1-5-18";
+const char administrators_sid[] = "S-1-5-32-544";
+
+// The program runs from a folder of its own in the system's temporary
+// folder that only SYSTEM and Administrators may enter; the user's
+// temporary folder is not touched.
+TEST_F(self_removal, starts_the_program_from_a_private_folder_of_the_system_temporary_folder) {
+    const fs::path record_file = dir / "probe.txt";
+    const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
+
+    hm_test::child_process uninstaller(hm_test::helper_program("self_removal_probe_host.exe"), L"0");
+    EXPECT_EQ(uninstaller.wait(), 1u);
+
+    const fs::path program = hm_test::read_record(record_file)["module_path"];
+    const fs::path folder = program.parent_path();
+    EXPECT_TRUE(fs::equivalent(folder.parent_path(), system_temp)) << folder;
+    EXPECT_TRUE(fs::is_empty(temp)) << "something was written to the user's temporary folder";
+
+    const access_list folder_access = read_access_list(folder);
+    if (hm_test::wine::keeps_access_lists_as_mode_bits()) {
+        // What Wine keeps: nobody but SYSTEM and the owner is let in.
+        for (const access_entry& entry : folder_access.entries) {
+            EXPECT_EQ(entry.type, ACCESS_ALLOWED_ACE_TYPE) << entry.sid;
+            EXPECT_TRUE(entry.sid == system_sid || entry.sid == administrators_sid || entry.sid == folder_access.owner)
+                << entry.sid << " may enter the folder";
+        }
+        std::cout << "Wine keeps of the private folder's access list: owner " << folder_access.owner << ", "
+                  << (folder_access.is_protected ? "protected" : "not protected");
+        for (const access_entry& entry : folder_access.entries)
+            std::cout << ", " << entry.sid << " mask 0x" << std::hex << entry.mask << " flags 0x"
+                      << unsigned(entry.flags) << std::dec;
+        std::cout << '\n';
+    } else {
+        constexpr BYTE passed_on = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+        EXPECT_TRUE(folder_access.is_protected) << "the folder takes entries from the system's temporary folder";
+        const std::set<access_entry> expected = {
+            {system_sid, ACCESS_ALLOWED_ACE_TYPE, passed_on, FILE_ALL_ACCESS},
+            {administrators_sid, ACCESS_ALLOWED_ACE_TYPE, passed_on, FILE_ALL_ACCESS},
+        };
+        ASSERT_EQ(folder_access.entries.size(), expected.size());
+        for (auto got = folder_access.entries.begin(), want = expected.begin(); want != expected.end();
+             ++got, ++want) {
+            EXPECT_EQ(got->sid, want->sid);
+            EXPECT_EQ(got->flags, want->flags) << got->sid;
+            EXPECT_EQ(got->mask, want->mask) << got->sid;
+        }
+        // The program file has the same two entries, from its folder.
+        const access_list program_access = read_access_list(program);
+        ASSERT_EQ(program_access.entries.size(), expected.size());
+        for (const access_entry& entry : program_access.entries) {
+            EXPECT_TRUE(entry.sid == system_sid || entry.sid == administrators_sid) << entry.sid;
+            EXPECT_EQ(entry.flags, INHERITED_ACE) << entry.sid;
+            EXPECT_EQ(entry.mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS)) << entry.sid;
+        }
+    }
+    probe_findings(record_file);
 }
 
 // The longest own path that the record can carry arrives whole, with the
@@ -188,25 +347,23 @@ TEST_F(self_removal, hands_on_an_own_path_that_fills_the_field) {
     const std::wstring file_name = L"uninstall.exe";
     ASSERT_LT(base.size() + file_name.size() + 1, longest);
     const fs::path folder = base + std::wstring(longest - base.size() - file_name.size() - 1, L'f');
-    const fs::path host = folder / file_name;
+    const fs::path host = install("self_removal_probe_host.exe", folder);
     ASSERT_EQ(host.wstring().size(), longest);
-    fs::create_directories(folder);
-    fs::copy_file(hm_test::helper_program("self_removal_probe_host.exe"), host);
     const fs::path record_file = dir / "probe.txt";
     const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
 
     hm_test::child_process uninstaller(host, L"0");
     EXPECT_EQ(uninstaller.wait(), 1u);
 
-    hm_test::record found = probe_findings(record_file, temp);
+    hm_test::record found = probe_findings(record_file);
     EXPECT_EQ(found["exe_path"], hm_test::utf8(host.wstring()));
     EXPECT_EQ(found["exe_path_terminated"], "1");
     EXPECT_EQ(found["dir_levels"], "0");
 }
 
 // A self-removal program that ends without taking over must not leave the
-// uninstaller waiting for ever.
-TEST_F(self_removal, fails_when_the_program_ends_without_setting_the_event) {
+// uninstaller waiting for ever, nor its file and folder behind.
+TEST_F(self_removal, fails_and_removes_what_it_made_when_the_program_ends_without_setting_the_event) {
     const fs::path record_file = dir / "probe.txt";
     const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
     const scoped_environment probe_ending(L"HM_PROBE_ENDING", L"die");
@@ -214,9 +371,11 @@ TEST_F(self_removal, fails_when_the_program_ends_without_setting_the_event) {
     hm_test::child_process uninstaller(hm_test::helper_program("self_removal_probe_host.exe"), L"2");
     EXPECT_EQ(uninstaller.wait(), 2u);
 
-    hm_test::record found = probe_findings(record_file, temp);
-    EXPECT_EQ(found["mapping_found"], "1") << "the program did run";
-    EXPECT_EQ(found["dir_levels"], "2");
+    const hm_test::record found = hm_test::read_record(record_file);
+    EXPECT_EQ(found.at("mapping_found"), "1") << "the program did run";
+    EXPECT_EQ(found.at("dir_levels"), "2");
+    EXPECT_TRUE(residue.entries().empty()) << "left behind:" << printed(residue.entries());
+    remove_leftovers();
 }
 
 // This test program carries no resource 260/131.
@@ -226,9 +385,215 @@ TEST_F(self_removal, fails_without_the_program_resource_and_writes_nothing) {
 
     EXPECT_FALSE(uninstaller.remove_self());
 
-    EXPECT_TRUE(fs::is_empty(temp)) << "something was written to the temporary folder";
+    EXPECT_TRUE(residue.entries().empty()) << "written:" << printed(residue.entries());
     hm_test::unique_handle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, L"HmUninstallFileMappingObject0"));
     EXPECT_FALSE(mapping) << "a record was published";
+}
+
+// An unelevated attacker of the same session. The user's TEMP and TMP lead
+// through a folder link; while the attacker holds "HmDelExeEvent", the
+// uninstaller waits between writing its program and starting it. Then the
+// attacker copies its own program under every name it finds behind the link
+// into a second folder, and points the link there.
+class link_attack {
+public:
+    explicit link_attack(const fs::path& root)
+        : written_(make_folder(root / "written")), planted_(make_folder(root / "planted")),
+          link_(root / "temp", written_) {}
+
+    const fs::path& temp() const { return link_.path(); }
+    const fs::path& written() const { return written_; }
+
+    // Files and the files in folders alike: every path that the uninstaller
+    // could start through the link then leads to the attacker's program.
+    void strike(const fs::path& attacker) {
+        for (const auto& entry : fs::directory_iterator(written_)) {
+            const fs::path planted = planted_ / entry.path().filename();
+            if (!fs::is_directory(entry.path())) {
+                fs::copy_file(attacker, planted);
+                continue;
+            }
+            fs::create_directory(planted);
+            for (const auto& inner : fs::directory_iterator(entry.path()))
+                fs::copy_file(attacker, planted / inner.path().filename());
+        }
+        link_.point_at(planted_);
+    }
+
+private:
+    static fs::path make_folder(const fs::path& folder) {
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    fs::path written_;
+    fs::path planted_;
+    hm_test::directory_link link_;
+};
+
+// The probe stands in for the attacker's program: it records that it ran.
+fs::path attacker_program() {
+    return hm_test::helper_program("self_removal_probe.exe");
+}
+
+TEST_F(self_removal, a_link_on_the_temporary_path_cannot_put_another_program_in_its_place) {
+    const fs::path attacker_ran = dir / "attacker.txt";
+    {
+        // The attack reaches its target: a program written behind the link
+        // and started by the same path after the strike is the attacker's.
+        link_attack attack(dir / "throwaway");
+        fs::copy_file(hm_test::helper_program("self_remover.exe"), attack.temp() / "hm-00000.tmp");
+        attack.strike(attacker_program());
+        hm_test::child_process started(attack.temp() / "hm-00000.tmp", L"", hm_test::rights::same,
+                                       {{L"HM_PROBE_RECORD", attacker_ran.wstring()}});
+        started.wait();
+        ASSERT_FALSE(hm_test::read_record(attacker_ran).empty()) << "the attack does not reach its target here";
+        fs::remove(attacker_ran);
+    }
+
+    link_attack attack(dir / "attacked");
+    const fs::path folder = (dir / "P" / "U").make_preferred();
+    const fs::path host = install("self_removal_host.exe", folder);
+    std::optional<hm_test::unique_handle> held_event(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
+    ASSERT_TRUE(*held_event);
+
+    hm_test::child_process uninstaller(host, L"1", hm_test::rights::same,
+                                       {{L"TEMP", attack.temp().wstring()},
+                                        {L"TMP", attack.temp().wstring()},
+                                        {L"HM_PROBE_RECORD", attacker_ran.wstring()}});
+    // The record is published once the program has been written.
+    ASSERT_TRUE(eventually([] {
+        return bool(hm_test::unique_handle(OpenFileMappingW(FILE_MAP_READ, FALSE, L"HmUninstallFileMappingObject0")));
+    })) << "no record published";
+    EXPECT_TRUE(fs::is_empty(attack.written())) << "the program was written behind the user's link";
+    attack.strike(attacker_program());
+    held_event.reset();
+
+    EXPECT_EQ(uninstaller.wait(), 1u);
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); })) << "the uninstaller's own program did not run";
+    EXPECT_TRUE(eventually([&] { return residue.entries().empty(); }))
+        << "left behind:" << printed(residue.entries());
+    EXPECT_TRUE(hm_test::read_record(attacker_ran).empty()) << "the attacker's program ran";
+}
+
+TEST_F(self_removal, comspec_names_no_program_that_runs) {
+    const fs::path attacker_ran = dir / "attacker.txt";
+    const fs::path attacker = dir / "attacker.exe";
+    fs::copy_file(attacker_program(), attacker);
+    const std::wstring attacker_name = short_path(attacker);
+    ASSERT_FALSE(attacker_name.empty());
+    const hm_test::environment_overrides attack = {{L"COMSPEC", attacker_name},
+                                                   {L"HM_PROBE_RECORD", attacker_ran.wstring()}};
+    {
+        // The attack reaches its target: the command processor that a
+        // program started with this environment finds in COMSPEC is the
+        // attacker's.
+        wchar_t system[MAX_PATH];
+        ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+        hm_test::child_process throwaway(fs::path(system) / "cmd.exe", L"/d /c %COMSPEC% /c exit",
+                                         hm_test::rights::same, attack);
+        throwaway.wait();
+        ASSERT_FALSE(hm_test::read_record(attacker_ran).empty()) << "the attack does not reach its target here";
+        fs::remove(attacker_ran);
+    }
+
+    const fs::path folder = (dir / "P" / "U").make_preferred();
+    const fs::path host = install("self_removal_host.exe", folder);
+    hm_test::child_process uninstaller(host, L"1", hm_test::rights::same, attack);
+
+    EXPECT_EQ(uninstaller.wait(), 1u);
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); })) << "the uninstaller's own program did not run";
+    EXPECT_TRUE(eventually([&] { return residue.entries().empty(); }))
+        << "the system's command processor did not run; left behind:" << printed(residue.entries());
+    EXPECT_TRUE(hm_test::read_record(attacker_ran).empty()) << "the attacker's program ran";
+}
+
+// The test build of the self-removal program hands its command to a probe
+// in place of the command processor; the probe records it and deletes
+// nothing. The blank in the probe's name must not split the command.
+TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folder_without_autorun) {
+    const fs::path command_processor = dir / "command processor.exe";
+    fs::copy_file(attacker_program(), command_processor);
+    const fs::path record_file = dir / "command.txt";
+    const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
+    const scoped_environment chosen(L"HM_COMMAND_PROCESSOR", command_processor.wstring());
+    const fs::path folder = (dir / "P" / "U").make_preferred();
+    const fs::path host = install("self_removal_test_build_host.exe", folder);
+
+    hm_test::child_process uninstaller(host, L"1");
+    EXPECT_EQ(uninstaller.wait(), 1u);
+    ASSERT_TRUE(eventually([&] { return !hm_test::read_record(record_file).empty(); }))
+        << "the command processor was not started";
+
+    const hm_test::record found = hm_test::read_record(record_file);
+    const fs::path own_folder = private_folder();
+    const std::vector<fs::path> programs = hm_test::self_removal_entries(own_folder);
+    ASSERT_EQ(programs.size(), 1u);
+    const std::wstring expected = L"\"" + short_path(command_processor) + L"\" /d /c del \"" +
+                                  short_path(programs.front()) + L"\" > nul & rd \"" + short_path(own_folder) +
+                                  L"\"";
+    EXPECT_TRUE(boost::algorithm::iequals(found.at("command_line"), hm_test::utf8(expected)))
+        << found.at("command_line") << "\ninstead of\n" << hm_test::utf8(expected);
+    EXPECT_TRUE(same_path(found.at("current_directory"), system_temp)) << "the command would hold the folder";
+    EXPECT_FALSE(fs::exists(folder)) << "the uninstaller was not removed first";
+    remove_leftovers();
+}
+
+// The pending renames and deletions of the next restart, as (source,
+// target) pairs; an empty target deletes.
+std::vector<std::pair<std::wstring, std::wstring>> pending_renames() {
+    const wchar_t key[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+    const wchar_t value[] = L"PendingFileRenameOperations";
+    DWORD bytes = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+        return {};
+    std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &bytes) !=
+        ERROR_SUCCESS)
+        return {};
+    // Each name ends with its own terminator, an empty target included, so
+    // the list cannot stop at the first empty string.
+    std::vector<std::wstring> names;
+    for (const wchar_t* name = data.data(); name < data.data() + bytes / sizeof(wchar_t); name += names.back().size() + 1)
+        names.emplace_back(name);
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (std::size_t i = 0; i + 1 < names.size() && !names[i].empty(); i += 2)
+        pairs.emplace_back(names[i], names[i + 1]);
+    return pairs;
+}
+
+bool names_same(const std::wstring& pending, const fs::path& path) {
+    return boost::algorithm::iequals(pending, L"\\??\\" + path.wstring());
+}
+
+// Without a command processor the program marks its file and then its
+// folder for deletion at the next restart, which carries it out.
+TEST_F(self_removal, without_a_command_processor_leaves_its_file_and_folder_to_the_next_restart) {
+    const fs::path folder = (dir / "P" / "U").make_preferred();
+    const fs::path host = install("self_removal_test_build_host.exe", folder);
+
+    hm_test::child_process uninstaller(host, L"1");
+    EXPECT_EQ(uninstaller.wait(), 1u);
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); })) << "the uninstaller was not removed";
+
+    const fs::path own_folder = private_folder();
+    const std::vector<fs::path> programs = hm_test::self_removal_entries(own_folder);
+    ASSERT_EQ(programs.size(), 1u);
+    const auto marked = [&] {
+        const auto pending = pending_renames();
+        for (std::size_t i = 0; i + 1 < pending.size(); ++i)
+            if (names_same(pending[i].first, programs.front()) && pending[i].second.empty() &&
+                names_same(pending[i + 1].first, own_folder) && pending[i + 1].second.empty())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(eventually(marked)) << "the file and then its folder are not marked for deletion";
+
+    if (!hm_test::wine::running())
+        GTEST_SKIP() << "the restart itself happens only under Wine";
+    hm_test::wine::restart_prefix();
+    EXPECT_FALSE(fs::exists(programs.front()));
+    EXPECT_FALSE(fs::exists(own_folder));
 }
 
 }  // namespace

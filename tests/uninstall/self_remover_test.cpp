@@ -1,6 +1,6 @@
 // The self-removal program's steps, each driven on its own: the patient
 // deletion and removal, taking the record, the folder climb, and the ways in
-// which handing its own file to the command processor can fail.
+// which handing its own file and folder to the command processor can fail.
 
 #include "uninstall/self_remover/delete_self.hpp"
 #include "uninstall/self_remover/handshake.hpp"
@@ -265,38 +265,32 @@ TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_before_deleting) 
     EXPECT_EQ(WaitForSingleObject(started.hProcess, 0), WAIT_FAILED) << "the inherited handle was not closed";
 }
 
-// COMSPEC set for one scope, or removed with a null value.
-class scoped_comspec {
+// Another command processor for one scope.
+class scoped_command_processor {
 public:
-    explicit scoped_comspec(const wchar_t* value) {
-        wchar_t buffer[MAX_PATH];
-        const DWORD n = GetEnvironmentVariableW(L"COMSPEC", buffer, MAX_PATH);
-        if (n > 0 && n < MAX_PATH)
-            saved_ = std::wstring(buffer, n);
-        SetEnvironmentVariableW(L"COMSPEC", value);
+    explicit scoped_command_processor(const std::wstring& path) : path_(path) {
+        sr::set_command_processor_for_testing(path_.c_str());
     }
-    ~scoped_comspec() { SetEnvironmentVariableW(L"COMSPEC", saved_ ? saved_->c_str() : nullptr); }
+    ~scoped_command_processor() { sr::set_command_processor_for_testing(nullptr); }
 
 private:
-    std::optional<std::wstring> saved_;
+    std::wstring path_;
 };
 
 TEST(delete_self, fails_and_keeps_the_normal_priority_without_a_startable_command_processor) {
     const hm_test::temp_dir dir;
     hm_test::write_file(dir / "not a program.exe", "this is text");
-    const std::wstring not_a_program = (dir / "not a program.exe").wstring();
-    const std::wstring missing = (dir / "missing.exe").wstring();
     const struct {
         const char* name;
-        const wchar_t* comspec;
+        std::wstring command_processor;
     } cases[] = {
-        {"unset", nullptr},
-        {"names no file", missing.c_str()},
-        {"names a file that is no program", not_a_program.c_str()},
+        {"names no file", (dir / "missing.exe").wstring()},
+        {"names a file that is no program", (dir / "not a program.exe").wstring()},
+        {"too long for its short form", L"C:\\" + std::wstring(MAX_PATH, L'x') + L".exe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const scoped_comspec comspec(c.comspec);
+        const scoped_command_processor chosen(c.command_processor);
         EXPECT_FALSE(sr::delete_self());
         EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
         EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);

@@ -1,14 +1,19 @@
 #include "uninstall/self_remover/delete_self.hpp"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <cstddef>
+#include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace uninstall::self_remover {
 namespace {
 
 constexpr DWORD path_capacity = MAX_PATH;
+
+const wchar_t* command_processor_for_testing = nullptr;
 
 // The short form of a path delivered into `buffer` by `deliver`, in place;
 // false when either step delivers nothing or does not fit.
@@ -21,21 +26,47 @@ bool short_path(wchar_t (&buffer)[path_capacity], Deliver deliver) {
     return short_length != 0 && short_length < path_capacity;
 }
 
+// cmd.exe of the system folder, never COMSPEC nor a search: the user's
+// environment is the user's to change, and this process runs elevated.
+DWORD command_processor(wchar_t* buffer, DWORD size) {
+    if (command_processor_for_testing) {
+        const std::size_t length = std::wcslen(command_processor_for_testing);
+        if (length >= size)
+            return 0;
+        std::wcscpy(buffer, command_processor_for_testing);
+        return static_cast<DWORD>(length);
+    }
+    static const wchar_t file_name[] = L"\\cmd.exe";
+    const UINT folder_length = GetSystemDirectoryW(buffer, size);
+    if (folder_length == 0 || folder_length + std::size(file_name) > size)
+        return 0;
+    std::wcscat(buffer, file_name);
+    return folder_length + static_cast<DWORD>(std::size(file_name)) - 1;
+}
+
+DWORD own_path(wchar_t* buffer, DWORD size) {
+    return GetModuleFileNameW(nullptr, buffer, size);
+}
+
 }  // namespace
 
 bool delete_self() {
-    wchar_t own_path[path_capacity];
-    wchar_t command_processor[path_capacity];
-    if (!short_path(own_path, [](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); }))
+    wchar_t program[path_capacity];
+    wchar_t processor[path_capacity];
+    if (!short_path(program, own_path) || !short_path(processor, command_processor))
         return false;
-    if (!short_path(command_processor, [](wchar_t* buffer, DWORD size) {
-            return GetEnvironmentVariableW(L"COMSPEC", buffer, size);
-        }))
-        return false;
+    // The private folder that the uninstaller made for this program: the
+    // file's own parent, so that nothing outside can name another folder.
+    wchar_t folder[path_capacity];
+    std::wcscpy(folder, program);
+    PathRemoveFileSpecW(folder);
 
-    // Each path stands between quotation marks, so a blank in either cannot
-    // split it; the short forms keep the line well inside its limits.
-    std::wstring command_line = std::wstring(L"\"") + command_processor + L"\" /c del \"" + own_path + L"\" > nul";
+    // Each path stands between quotation marks, so a blank in any cannot
+    // split it; the short forms keep the line well inside its limits. /d
+    // keeps out the AutoRun command that the user may have registered for
+    // every command processor. The folder goes after the file, when empty.
+    std::wstring command_line = std::wstring(L"\"") + processor + L"\" /d /c del \"" + program + L"\" > nul & rd \"" +
+                                folder + L"\"";
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -46,7 +77,9 @@ bool delete_self() {
     // The file can go only once this process has ended, and no kernel object
     // can say when that is. So the command processor is made as slow to start
     // as the system allows (suspended, idle class, no priority boosts) while
-    // this process, at the highest priority, lets it go and ends at once.
+    // this process, at the highest priority, lets it go and ends at once. It
+    // inherits the current directory, the private folder's parent, so that
+    // neither process holds the folder.
     const HANDLE self = GetCurrentProcess();
     const HANDLE thread = GetCurrentThread();
     SetPriorityClass(self, REALTIME_PRIORITY_CLASS);
@@ -64,6 +97,21 @@ bool delete_self() {
     ResumeThread(started.hThread);
     CloseHandle(started.hThread);
     ExitProcess(0);
+}
+
+void delete_self_at_restart() {
+    wchar_t path[path_capacity];
+    const DWORD length = GetModuleFileNameW(nullptr, path, path_capacity);
+    if (length == 0 || length >= path_capacity)
+        return;
+    // The file first: a folder is removed at the restart only when empty.
+    MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (PathRemoveFileSpecW(path))
+        MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+void set_command_processor_for_testing(const wchar_t* path) {
+    command_processor_for_testing = path;
 }
 
 }  // namespace uninstall::self_remover

@@ -1,10 +1,8 @@
-// The self-removal program: started by the uninstaller from a temporary file
+// The self-removal program: started by the uninstaller from a private folder
 // with the name of a file mapping, it outlives the uninstaller, deletes its
-// file and folders, and finally has its own file deleted.
+// file and folders, and finally has its own file and folder deleted.
 
-#include "uninstall/self_remover/delete_self.hpp"
-#include "uninstall/self_remover/handshake.hpp"
-#include "uninstall/self_remover/removal.hpp"
+#include "uninstall/self_remover/run.hpp"
 
 #include <windows.h>
 
@@ -28,24 +26,5 @@ const bool run_time_ready = [] {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR mapping_name, int) {
-    using namespace uninstall::self_remover;
-
-    uninstall::self_removal_record record{};
-    const bool have_record = take_record(mapping_name, record);
-    // Also without a record: the uninstaller's wait must end either way.
-    release_uninstaller();
-
-    if (have_record) {
-        delete_uninstaller_file(record);
-        remove_folder_levels(record);
-    }
-
-    if (!delete_self()) {
-        // Without a command processor the file goes at the next restart.
-        wchar_t own_path[MAX_PATH];
-        const DWORD length = GetModuleFileNameW(nullptr, own_path, MAX_PATH);
-        if (length != 0 && length < MAX_PATH)
-            MoveFileExW(own_path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    }
-    return 0;
+    return uninstall::self_remover::run(mapping_name);
 }

@@ -1,8 +1,9 @@
 // The demo: installs the demo product under the folder named by its first
 // argument (on the C: drive of a throwaway prefix), runs the real
 // uninstaller (HM_UNINSTALLER) on it and clicks through it as a user would,
-// then tells what was removed and what was kept. A picture of the main
-// dialog goes to the file named by its second argument.
+// then tells what was removed and what was kept, and whether the
+// self-removal left anything in the temporary folders. A picture of the
+// main dialog goes to the file named by its second argument.
 //
 //   demo_driver <install root> <picture.png>
 //
@@ -89,8 +90,11 @@ int run(const fs::path& root, const fs::path& picture) {
         }
     if (!key_gone)
         say("  HKLM\\" + hm_test::utf8(hm_test::demo_product::uninstall_key_name));
-    for (const fs::path& left : hm_test::self_removal_leftovers(product))
-        say("  (a temporary self-removal program was left: ", left);
+    const std::vector<fs::path> leftovers = hm_test::self_removal_leftovers(product);
+    if (leftovers.empty())
+        say("Nothing of the self-removal (hm-*) was left in the user's or the system's temporary folder.");
+    for (const fs::path& left : leftovers)
+        say("  (left behind by the self-removal: ", left);
     say(as_expected && key_gone ? "The uninstall went as it should." : "THE UNINSTALL DID NOT GO AS IT SHOULD.");
     return as_expected && key_gone ? 0 : 1;
 }

@@ -2,8 +2,8 @@
 // with its first argument as the count of folder levels, then ends at once,
 // as the uninstaller's entry point does. Exit code 1 when the self-removal
 // answered true, 2 when false. Built several times over, each carrying a
-// different resource 260/131 (the real self-removal program, the probe, or
-// none at all).
+// different resource 260/131: the real self-removal program, the probe, or
+// the self-removal program's test build.
 
 #include "hm/application_id.hpp"
 #include "uninstall/uninstaller.hpp"

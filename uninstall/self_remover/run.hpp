@@ -1,0 +1,14 @@
+// The self-removal program's whole work, from taking the uninstaller's record
+// to its own end; the entry point runs it after the start-up check.
+#pragma once
+
+namespace uninstall::self_remover {
+
+// Takes the record from the file mapping named `mapping_name`, lets the
+// uninstaller go, outlives it, deletes its file and folders, and has this
+// program's own file and folder deleted. Returns (the exit code 0) only when
+// the command processor could not be started, after marking the two for
+// deletion at the next restart.
+int run(const wchar_t* mapping_name);
+
+}  // namespace uninstall::self_remover
