@@ -226,6 +226,11 @@ void press_key(HWND window, WPARAM key) {
         fail("PostMessageW");
 }
 
+void press_key_at_focus(HWND dialog, WPARAM key) {
+    const HWND focus = focused_window(GetWindowThreadProcessId(dialog, nullptr));
+    press_key(focus ? focus : dialog, key);
+}
+
 void set_check(HWND dialog, int check_box_id, bool ticked) {
     const HWND box = control(dialog, check_box_id);
     const WPARAM state = ticked ? BST_CHECKED : BST_UNCHECKED;

@@ -76,6 +76,10 @@ HWND focused_window(DWORD thread);
 // A key pressed and released on `window`, as the keyboard would send it.
 void press_key(HWND window, WPARAM key);
 
+// A key pressed where the keyboard focus of `dialog`'s thread is, or on the
+// dialog itself when nothing there has the focus.
+void press_key_at_focus(HWND dialog, WPARAM key);
+
 // BM_SETCHECK on a check box of the dialog; throws when it does not stick.
 void set_check(HWND dialog, int check_box_id, bool ticked);
 

@@ -115,11 +115,7 @@ TEST_F(dialogs, no_to_the_confirmation_changes_nothing) {
     };
     const answer_case cases[] = {
         {"No", [](HWND box) { press_button(box, IDNO); }},
-        {"Enter",
-         [](HWND box) {
-             const HWND focus = hm_test::focused_window(GetWindowThreadProcessId(box, nullptr));
-             hm_test::press_key(focus ? focus : box, VK_RETURN);
-         }},
+        {"Enter", [](HWND box) { hm_test::press_key_at_focus(box, VK_RETURN); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -237,11 +233,7 @@ TEST_F(dialogs, about_box_opens_centred_on_the_main_dialog_and_closes_every_way)
     };
     const close_case cases[] = {
         {"OK", [](HWND about) { press_button(about, IDOK); }},
-        {"Escape",
-         [](HWND about) {
-             const HWND focus = hm_test::focused_window(GetWindowThreadProcessId(about, nullptr));
-             hm_test::press_key(focus ? focus : about, VK_ESCAPE);
-         }},
+        {"Escape", [](HWND about) { hm_test::press_key_at_focus(about, VK_ESCAPE); }},
         {"close box", [](HWND about) { PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
     for (const auto& c : cases) {
