@@ -2,6 +2,7 @@
 #include "hm/sec/advapi32.hpp"
 #include "hm/sec/is_administrator.hpp"
 #include "hm/sec/private_descriptor.hpp"
+#include "hm/sec/redirection_trust.hpp"
 #include "hm/sec/security_descriptor.hpp"
 #include "hm/sec/sid.hpp"
 #include "hm/sec/wrappers.hpp"
@@ -9,11 +10,13 @@
 #include "support/files.hpp"
 #include "support/handle.hpp"
 #include "support/process.hpp"
+#include "support/wine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <sddl.h>
+#include <versionhelpers.h>
 
 namespace {
 
@@ -309,6 +312,66 @@ TEST(is_administrator, a_child_without_administrators_is_refused_both_ways) {
     const auto probe = hm_test::program_dir() / L"sec_admin_probe.exe";
     EXPECT_EQ(hm_test::run_program(probe, L""), 103u);
     EXPECT_EQ(hm_test::run_program(probe, L"", hm_test::rights::without_administrators), 100u);
+}
+
+// Stands in for SetProcessMitigationPolicy: records what it was asked and
+// answers as a case wants.
+struct mitigation_request {
+    static inline int calls = 0;
+    static inline PROCESS_MITIGATION_POLICY policy{};
+    static inline SIZE_T size = 0;
+    static inline DWORD flags = 0;
+    static inline DWORD refusal = ERROR_SUCCESS;  // ERROR_SUCCESS: granted
+
+    static BOOL WINAPI set_policy(PROCESS_MITIGATION_POLICY asked, PVOID buffer, SIZE_T buffer_size) {
+        ++calls;
+        policy = asked;
+        size = buffer_size;
+        flags = buffer_size == sizeof flags ? *static_cast<const DWORD*>(buffer) : 0;
+        if (refusal == ERROR_SUCCESS)
+            return TRUE;
+        SetLastError(refusal);
+        return FALSE;
+    }
+};
+
+TEST(redirection_trust, asks_to_enforce_it_alone_and_goes_on_without_it_where_there_is_none) {
+    static_assert(noexcept(hm::sec::enforce_redirection_trust(nullptr)), "a refusal must never stop a program");
+    const struct {
+        const char* name;
+        bool function_present;
+        DWORD refusal;
+        bool granted;
+    } cases[] = {
+        {"granted", true, ERROR_SUCCESS, true},
+        {"a Windows that knows no such policy", true, ERROR_INVALID_PARAMETER, false},
+        {"refused for another reason", true, ERROR_ACCESS_DENIED, false},
+        {"no such function (before Windows 8)", false, ERROR_SUCCESS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mitigation_request::calls = 0;
+        mitigation_request::refusal = c.refusal;
+
+        EXPECT_EQ(hm::sec::enforce_redirection_trust(c.function_present ? &mitigation_request::set_policy : nullptr),
+                  c.granted);
+
+        if (!c.function_present) {
+            EXPECT_EQ(mitigation_request::calls, 0);
+            continue;
+        }
+        EXPECT_EQ(mitigation_request::calls, 1);
+        EXPECT_EQ(static_cast<int>(mitigation_request::policy), 16) << "ProcessRedirectionTrustPolicy";
+        EXPECT_EQ(mitigation_request::size, 4u);
+        EXPECT_EQ(mitigation_request::flags, 1u) << "EnforceRedirectionTrust alone: auditing only reports";
+    }
+}
+
+// A misspelt name would leave every Windows without the protection, silently.
+TEST(redirection_trust, finds_the_system_function_where_the_system_has_one) {
+    if (!hm_test::wine::running() && !IsWindows8OrGreater())
+        GTEST_SKIP() << "Windows 7 has no SetProcessMitigationPolicy";
+    EXPECT_NE(hm::sec::find_set_mitigation_policy(), nullptr);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ std::vector<wchar_t> environment_block(const environment_overrides& overrides) {
 }  // namespace
 
 child_process::child_process(const boost::filesystem::path& program, const std::wstring& arguments,
-                             rights access, const environment_overrides& environment) {
+                             rights access, const environment_overrides& environment, handles inheritance) {
     const std::wstring name = startable_name(program);
     const std::wstring text = L"\"" + name + L"\" " + arguments;
     std::vector<wchar_t> command_line(text.begin(), text.end());
@@ -87,13 +87,14 @@ child_process::child_process(const boost::filesystem::path& program, const std::
     std::vector<wchar_t> environment_data = environment_block(environment);
     void* const environment_arg = environment_data.empty() ? nullptr : environment_data.data();
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+    const BOOL inherit = inheritance == handles::inherited;
     BOOL started;
     if (access == rights::without_administrators) {
         const unique_handle token = token_without_administrators();
         started = CreateProcessAsUserW(token.get(), name.c_str(), command_line.data(), nullptr, nullptr,
-                                       FALSE, flags, environment_arg, nullptr, &startup, &info);
+                                       inherit, flags, environment_arg, nullptr, &startup, &info);
     } else {
-        started = CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags,
+        started = CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, inherit, flags,
                                  environment_arg, nullptr, &startup, &info);
     }
     if (!started)

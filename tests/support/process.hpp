@@ -27,11 +27,16 @@ constexpr DWORD default_timeout_ms = 60 * 1000;
 // Variables given to a child on top of this process's environment (name, value).
 using environment_overrides = std::vector<std::pair<std::wstring, std::wstring>>;
 
+// Whether a child inherits the handles that this process made inheritable,
+// as the self-removal program inherits the uninstaller's process handle.
+enum class handles { kept, inherited };
+
 class child_process {
 public:
     // Runs `program` with the command line "program" arguments; failures throw std::runtime_error.
     child_process(const boost::filesystem::path& program, const std::wstring& arguments,
-                  rights access = rights::same, const environment_overrides& environment = {});
+                  rights access = rights::same, const environment_overrides& environment = {},
+                  handles inheritance = handles::kept);
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
     // A child still running is terminated, so that no test leaves one behind.

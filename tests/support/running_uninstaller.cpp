@@ -57,8 +57,8 @@ bool wait_for_self_removal(const demo_product& product, DWORD timeout_ms) {
 }
 
 click_through_result click_through(const demo_product& product, bool keep_private,
-                                   const std::optional<fs::path>& picture) {
-    running_uninstaller uninstaller(product);
+                                   const std::optional<fs::path>& picture, const environment_overrides& extra) {
+    running_uninstaller uninstaller(product, rights::same, extra);
     click_through_result result;
 
     const HWND dialog = uninstaller.main_dialog();

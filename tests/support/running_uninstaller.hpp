@@ -60,8 +60,10 @@ struct click_through_result {
 
 // The whole uninstall as a user clicks through it: the main dialog (its
 // picture saved when `picture` is given), the check box as asked, OK, Yes,
-// the end of the uninstaller and of its self-removal.
+// the end of the uninstaller and of its self-removal. `extra` goes into the
+// uninstaller's environment, which its own programs inherit.
 click_through_result click_through(const demo_product& product, bool keep_private,
-                                   const std::optional<boost::filesystem::path>& picture = std::nullopt);
+                                   const std::optional<boost::filesystem::path>& picture = std::nullopt,
+                                   const environment_overrides& extra = {});
 
 }  // namespace hm_test

@@ -20,6 +20,11 @@ inline bool enter_takes_the_default_button() { return running(); }
 // bits) and never the protection, where Windows reads back what was set.
 inline bool keeps_access_lists_as_mode_bits() { return running(); }
 
+// Wine traces every call that a program makes into a system library, and
+// where each module was loaded, when WINEDEBUG asks for "+relay" and
+// "+loaddll"; Windows has no such trace to read the order of calls from.
+inline bool traces_calls() { return running(); }
+
 // Wine restarts a prefix with "wineboot -r", which carries out the renames
 // and deletions pending for the next restart, and nothing of the session
 // ends; Windows has no such thing. Throws std::runtime_error when wineboot

@@ -12,6 +12,7 @@
 #include "support/handle.hpp"
 #include "support/helper_program.hpp"
 #include "support/process.hpp"
+#include "support/published_record.hpp"
 #include "support/record.hpp"
 #include "support/self_removal_residue.hpp"
 #include "support/temp_dir.hpp"
@@ -23,6 +24,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -537,6 +539,84 @@ TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folde
     EXPECT_TRUE(same_path(found.at("current_directory"), system_temp)) << "the command would hold the folder";
     EXPECT_FALSE(fs::exists(folder)) << "the uninstaller was not removed first";
     remove_leftovers();
+}
+
+// The self-removal program as built, started by the test as an uninstaller
+// starts it, with a record that the test published and the handle that it
+// made inheritable. The record names a stand-in's file two folders deep, in
+// short form and capitals, and two levels to remove. Only when the handle
+// names the very process that runs from that file may anything go; a
+// program that trusted any record would delete the file and both folders.
+TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_it_carries) {
+    enum class handed { nothing, another_process, no_process, the_named_process };
+    const struct {
+        const char* name;
+        handed handle;
+        bool removed;
+    } cases[] = {
+        {"process handle 0", handed::nothing, false},
+        {"a live inherited process that runs another file", handed::another_process, false},
+        {"an inherited handle that is no process", handed::no_process, false},
+        {"the process that runs the file named", handed::the_named_process, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hm_test::temp_dir case_dir;
+        const fs::path outer = (case_dir / "Product Folder").make_preferred();
+        const fs::path inner = outer / "Uninstaller Folder";
+        const fs::path named = inner / "uninstall.exe";
+        const fs::path elsewhere = (case_dir / "elsewhere" / "uninstall.exe").make_preferred();
+        for (const fs::path& file : {named, elsewhere}) {
+            fs::create_directories(file.parent_path());
+            fs::copy_file(hm_test::helper_program("uninstaller_stand_in.exe"), file);
+        }
+
+        const hm_test::named_event finish(L"forged-record.finish");
+        std::optional<hm_test::child_process> sender;
+        if (c.handle == handed::another_process)
+            sender.emplace(elsewhere, finish.name);
+        if (c.handle == handed::the_named_process)
+            sender.emplace(named, finish.name);
+        hm_test::unique_handle inheritable;
+        if (sender) {
+            ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), sender->handle(), GetCurrentProcess(),
+                                        inheritable.out(), 0, TRUE, DUPLICATE_SAME_ACCESS));
+        } else if (c.handle == handed::no_process) {
+            // Signalled: a program that took it for a process would not wait for ever.
+            SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+            *inheritable.out() = CreateEventW(&inherited, TRUE, TRUE, nullptr);
+            ASSERT_TRUE(inheritable);
+        }
+
+        uninstall::self_removal_record record{};
+        record.set_process_handle(inheritable.get());
+        const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(short_path(named));
+        ASSERT_FALSE(spelt_otherwise.empty());
+        ASSERT_NE(spelt_otherwise, named.wstring());
+        spelt_otherwise.copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
+        record.dir_levels = 2;
+        const hm_test::published_record published(
+            L"hm-test.forged-record." + std::to_wstring(GetCurrentProcessId()), record);
+        const hm_test::unique_handle released(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
+        ASSERT_TRUE(released);
+        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a self-removal is still running";
+
+        const fs::path program = (case_dir / "hm-00000000" / "hm-00000.tmp").make_preferred();
+        fs::create_directories(program.parent_path());
+        fs::copy_file(hm_test::helper_program("self_remover.exe"), program);
+        hm_test::child_process remover(program, published.name(), hm_test::rights::same, {},
+                                       hm_test::handles::inherited);
+        remover.wait_for(released.get());
+        SetEvent(finish.handle.get());
+        EXPECT_EQ(remover.wait(), 0u);
+
+        EXPECT_EQ(fs::exists(named), !c.removed);
+        EXPECT_EQ(fs::exists(inner), !c.removed);
+        EXPECT_EQ(fs::exists(outer), !c.removed);
+        EXPECT_TRUE(fs::exists(elsewhere));
+        EXPECT_TRUE(eventually([&] { return !fs::exists(program.parent_path()); }))
+            << "the program did not delete itself and its folder";
+    }
 }
 
 // The pending renames and deletions of the next restart, as (source,

@@ -3,12 +3,16 @@
 // which handing its own file and folder to the command processor can fail.
 
 #include "uninstall/self_remover/delete_self.hpp"
+#include "uninstall/self_remover/genuine_record.hpp"
 #include "uninstall/self_remover/handshake.hpp"
 #include "uninstall/self_remover/removal.hpp"
 #include "uninstall/self_remover/retry.hpp"
 
 #include "support/files.hpp"
 #include "support/handle.hpp"
+#include "support/helper_program.hpp"
+#include "support/process.hpp"
+#include "support/published_record.hpp"
 #include "support/record.hpp"
 #include "support/temp_dir.hpp"
 
@@ -152,36 +156,17 @@ TEST_F(folder_retry, tries_while_the_folder_is_not_empty) {
     EXPECT_EQ(pauses_taken(), 0u) << "a missing folder cannot appear by waiting";
 }
 
-// The record as a sender would publish it, in a mapping of this process.
-class published_record {
-public:
-    published_record(const std::wstring& name, const void* bytes, std::size_t size)
-        : mapping_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(uninstall::self_removal_record), name.c_str())) {
-        if (!mapping_)
-            throw std::runtime_error("CreateFileMappingW failed");
-        void* view = MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, 0);
-        if (!view)
-            throw std::runtime_error("MapViewOfFile failed");
-        std::memcpy(view, bytes, size);
-        UnmapViewOfFile(view);
-    }
-
-private:
-    hm_test::unique_handle mapping_;
-};
-
 TEST(take_record, copies_the_record_and_terminates_a_path_that_fills_the_field) {
     uninstall::self_removal_record sent{};
     sent.process = 0x1234;
     for (wchar_t& unit : sent.exe_path)
         unit = L'x';
     sent.dir_levels = -1;
-    const std::wstring name = L"hm-test.take_record." + std::to_wstring(GetCurrentProcessId());
-    const published_record published(name, &sent, sizeof sent);
+    const hm_test::published_record published(L"hm-test.take_record." + std::to_wstring(GetCurrentProcessId()),
+                                               sent);
 
     uninstall::self_removal_record copy{};
-    ASSERT_TRUE(sr::take_record(name.c_str(), copy));
+    ASSERT_TRUE(sr::take_record(published.name().c_str(), copy));
 
     EXPECT_EQ(copy.process, 0x1234);
     EXPECT_EQ(copy.dir_levels, -1);
@@ -244,25 +229,127 @@ TEST(remove_folder_levels, removes_as_many_empty_levels_as_counted) {
     }
 }
 
+// The record of a running uninstaller, as the self-removal program holds it
+// once it has inherited the process handle.
+uninstall::self_removal_record record_of(HANDLE process, const fs::path& exe_path) {
+    uninstall::self_removal_record record{};
+    record.set_process_handle(process);
+    exe_path.wstring().copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
+    return record;
+}
+
+// A copy of the uninstaller stand-in at `path`: its process runs from that file.
+void place_stand_in(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file(hm_test::helper_program("uninstaller_stand_in.exe"), path);
+}
+
+// The stand-in running from `path` until the object goes.
+class running_stand_in {
+public:
+    explicit running_stand_in(const fs::path& path)
+        : finish_(L"stand-in." + std::to_wstring(++started)), process_(path, finish_.name) {}
+    running_stand_in(const running_stand_in&) = delete;
+    running_stand_in& operator=(const running_stand_in&) = delete;
+    ~running_stand_in() { end(); }
+
+    HANDLE handle() const { return process_.handle(); }
+    void end() {
+        SetEvent(finish_.handle.get());
+        process_.wait();
+    }
+
+private:
+    static inline int started = 0;
+    hm_test::named_event finish_;
+    hm_test::child_process process_;
+};
+
+// Another handle to the same object, one that a child would inherit: in the
+// self-removal program that is how the uninstaller's handle arrives.
+hm_test::unique_handle inheritable(HANDLE handle, DWORD access = 0) {
+    hm_test::unique_handle copy;
+    const DWORD options = access ? 0 : DUPLICATE_SAME_ACCESS;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.out(), access, TRUE, options))
+        throw std::runtime_error("DuplicateHandle failed");
+    return copy;
+}
+
+std::wstring short_upper_path(const fs::path& path) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        throw std::runtime_error("no short path");
+    std::wstring text(buffer, length);
+    CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+TEST(is_genuine, only_a_record_that_names_the_process_whose_inherited_handle_it_carries) {
+    const hm_test::temp_dir dir;
+    const fs::path uninstaller = (dir / "Uninstaller Folder" / "uninstall.exe").make_preferred();
+    place_stand_in(uninstaller);
+    const fs::path other = (dir / "other.exe").make_preferred();
+    hm_test::write_file(other, "MZ");
+    const std::wstring spelt_otherwise = short_upper_path(uninstaller);
+    ASSERT_NE(spelt_otherwise, uninstaller.wstring());
+
+    running_stand_in running(uninstaller);
+    running_stand_in ended(uninstaller);
+    ended.end();
+    const hm_test::unique_handle handed = inheritable(running.handle());
+    const hm_test::unique_handle handed_ended = inheritable(ended.handle());
+    const hm_test::unique_handle handed_without_query = inheritable(running.handle(), SYNCHRONIZE);
+    hm_test::unique_handle not_inherited;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), running.handle(), GetCurrentProcess(), not_inherited.out(), 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+    SECURITY_ATTRIBUTES inherit_event{sizeof inherit_event, nullptr, TRUE};
+    const hm_test::unique_handle event(CreateEventW(&inherit_event, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+
+    const struct {
+        const char* name;
+        HANDLE process;
+        std::wstring exe_path;
+        bool genuine;
+    } cases[] = {
+        {"the running process's file", handed.get(), uninstaller.wstring(), true},
+        {"the same file spelt short and in capitals", handed.get(), spelt_otherwise, true},
+        {"another file", handed.get(), other.wstring(), false},
+        {"a file that does not exist", handed.get(), (dir / "missing.exe").wstring(), false},
+        {"a folder", handed.get(), uninstaller.parent_path().wstring(), false},
+        {"no handle", nullptr, uninstaller.wstring(), false},
+        {"this process's pseudo handle naming this program", GetCurrentProcess(),
+         hm_test::helper_program("self_remover_test.exe").wstring(), false},
+        {"a handle that was not inherited", not_inherited.get(), uninstaller.wstring(), false},
+        {"a process that has ended", handed_ended.get(), uninstaller.wstring(), false},
+        {"a handle without the right to ask for the program", handed_without_query.get(), uninstaller.wstring(),
+         false},
+        {"an event, not a process", event.get(), uninstaller.wstring(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sr::is_genuine(record_of(c.process, c.exe_path)), c.genuine);
+    }
+}
+
 TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_before_deleting) {
     const hm_test::temp_dir dir;
-    const fs::path file = dir / "uninstall.exe";
-    hm_test::write_file(file, "MZ");
-    // A process that has ended: the inherited handle of a finished uninstaller.
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    wchar_t command[] = L"cmd.exe /c exit 0";
-    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
-    CloseHandle(started.hThread);
+    const fs::path file = (dir / "uninstall.exe").make_preferred();
+    place_stand_in(file);
+    // Without an event to wait for, the stand-in ends at once: the handle of
+    // an uninstaller that has just finished.
+    hm_test::child_process ended(file, L"");
+    ended.wait();
+    // Raw: the step under test closes it.
+    HANDLE handed = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), ended.handle(), GetCurrentProcess(), &handed, 0, TRUE,
+                                DUPLICATE_SAME_ACCESS));
 
-    uninstall::self_removal_record record{};
-    record.set_process_handle(started.hProcess);
-    file.wstring().copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
-    sr::delete_uninstaller_file(record);
+    sr::delete_uninstaller_file(record_of(handed, file));
 
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(WaitForSingleObject(started.hProcess, 0), WAIT_FAILED) << "the inherited handle was not closed";
+    EXPECT_EQ(WaitForSingleObject(handed, 0), WAIT_FAILED) << "the inherited handle was not closed";
 }
 
 // Another command processor for one scope.

@@ -1,6 +1,7 @@
 #include "uninstall/self_remover/run.hpp"
 
 #include "uninstall/self_remover/delete_self.hpp"
+#include "uninstall/self_remover/genuine_record.hpp"
 #include "uninstall/self_remover/handshake.hpp"
 #include "uninstall/self_remover/removal.hpp"
 
@@ -8,7 +9,10 @@ namespace uninstall::self_remover {
 
 int run(const wchar_t* mapping_name) {
     self_removal_record record{};
-    const bool have_record = take_record(mapping_name, record);
+    // Checked while the uninstaller still waits for the signal below, so
+    // that its process is running. A record that is not the uninstaller's
+    // own counts as none: nothing that it names is touched.
+    const bool have_record = take_record(mapping_name, record) && is_genuine(record);
     // Also without a record: the uninstaller's wait must end either way.
     release_uninstaller();
 
