@@ -220,6 +220,13 @@ HWND focused_window(DWORD thread) {
     return gui.hwndFocus;
 }
 
+HWND wait_for_focus(DWORD thread, DWORD timeout_ms) {
+    HWND focus = nullptr;
+    if (!poll([&] { return (focus = focused_window(thread)) != nullptr; }, timeout_ms))
+        throw std::runtime_error("no window took the keyboard focus in time");
+    return focus;
+}
+
 void press_key(HWND window, WPARAM key) {
     // Repeat count 1; the key-up also has its previous state and transition bits.
     if (!PostMessageW(window, WM_KEYDOWN, key, 1) || !PostMessageW(window, WM_KEYUP, key, 0xC0000001))

@@ -73,6 +73,11 @@ void press_button(HWND dialog, int button_id);
 // The window of `thread` that has the keyboard focus; null for none.
 HWND focused_window(DWORD thread);
 
+// The window of `thread` that has the keyboard focus, once one has it: a
+// dialog's window exists, and is found, a moment before the system gives it
+// the focus. Throws std::runtime_error when none has it in time.
+HWND wait_for_focus(DWORD thread, DWORD timeout_ms = dialog_timeout_ms);
+
 // A key pressed and released on `window`, as the keyboard would send it.
 void press_key(HWND window, WPARAM key);
 

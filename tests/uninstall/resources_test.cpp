@@ -159,7 +159,7 @@ TEST(dialog_templates, enter_right_after_the_main_dialog_appears_does_not_uninst
     hm_test::dialog_script script([&](DWORD thread) {
         HWND dialog = hm_test::wait_for_dialog(thread, hm_test::any_dialog());
         cancel = GetDlgItem(dialog, IDCANCEL);
-        focus = hm_test::focused_window(thread);
+        focus = hm_test::wait_for_focus(thread);
         hm_test::press_key(focus, VK_RETURN);
         hm_test::wait_until_closed(dialog);
     });
