@@ -50,7 +50,7 @@ struct traced_program {
     std::string path;  // as the loader named it
     std::uint64_t base = 0;
     std::uint64_t next_module = UINT64_MAX;  // the lowest library above it: the end of its code
-    std::vector<std::pair<std::uint64_t, traced_call>> calls;  // return address, call
+    std::vector<traced_call> calls;
 };
 
 std::string unescaped(const std::string& text) {
@@ -101,7 +101,7 @@ std::map<std::string, traced_program> read_trace(const fs::path& file) {
         const std::uint64_t address = std::stoull(what.substr(ret + 6), nullptr, 16);
         traced_program& program = found->second;
         if (address >= program.base && address < program.next_module)
-            program.calls.push_back({address, {what.substr(5, open - 5), what.substr(open + 1, ret - open - 1)}});
+            program.calls.push_back({what.substr(5, open - 5), what.substr(open + 1, ret - open - 1)});
     }
     return programs;
 }
@@ -135,16 +135,16 @@ protected:
         ASSERT_FALSE(program.calls.empty()) << "no call of the program's own code in the trace";
         std::size_t asked = program.calls.size();
         for (std::size_t i = 0; i < program.calls.size() && asked == program.calls.size(); ++i)
-            if (program.calls[i].second.name() == "SetProcessMitigationPolicy")
+            if (program.calls[i].name() == "SetProcessMitigationPolicy")
                 asked = i;
         ASSERT_LT(asked, program.calls.size()) << "the program never asked for redirection trust";
-        const std::string& arguments = program.calls[asked].second.arguments;
+        const std::string& arguments = program.calls[asked].arguments;
         EXPECT_TRUE(boost::algorithm::starts_with(arguments, "00000010,")) << "policy: " << arguments;
         EXPECT_TRUE(boost::algorithm::ends_with(arguments, ",00000004")) << "size: " << arguments;
 
         std::size_t before = 0, after = 0;
         for (std::size_t i = 0; i < program.calls.size(); ++i) {
-            const traced_call& call = program.calls[i].second;
+            const traced_call& call = program.calls[i];
             if (!is_file_operation(call))
                 continue;
             if (i > asked) {

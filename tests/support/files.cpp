@@ -38,4 +38,10 @@ boost::filesystem::path program_dir() {
     return boost::filesystem::path(program).parent_path();
 }
 
+std::wstring short_path(const boost::filesystem::path& path) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
 }  // namespace hm_test

@@ -139,6 +139,14 @@ DWORD run_program(const boost::filesystem::path& program, const std::wstring& ar
     return child_process(program, arguments, access).wait(timeout_ms);
 }
 
+unique_handle inheritable_copy(HANDLE object, DWORD access) {
+    unique_handle copy;
+    const DWORD options = access ? 0 : DUPLICATE_SAME_ACCESS;
+    if (!DuplicateHandle(GetCurrentProcess(), object, GetCurrentProcess(), copy.out(), access, TRUE, options))
+        fail("DuplicateHandle");
+    return copy;
+}
+
 named_event::named_event(const std::wstring& purpose)
     : name(L"hm-test." + std::to_wstring(GetCurrentProcessId()) + L"." + purpose),
       handle(CreateEventW(nullptr, TRUE, FALSE, name.c_str())) {

@@ -62,6 +62,11 @@ private:
 DWORD run_program(const boost::filesystem::path& program, const std::wstring& arguments,
                   rights access = rights::same, DWORD timeout_ms = default_timeout_ms);
 
+// Another handle to `object` that children started with handles::inherited
+// inherit; with the same rights, or only `access` when given. Throws
+// std::runtime_error when it cannot be made.
+unique_handle inheritable_copy(HANDLE object, DWORD access = 0);
+
 // A manual-reset event under a name unique to this process and `purpose`,
 // for a helper program to open.
 struct named_event {

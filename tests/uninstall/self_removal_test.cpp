@@ -93,12 +93,6 @@ bool same_path(const fs::path& a, const fs::path& b) {
     return boost::algorithm::iequals(a.wstring(), b.wstring());
 }
 
-std::wstring short_path(const fs::path& path) {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
-}
-
 std::string printed(const std::vector<fs::path>& paths) {
     std::string text;
     for (const fs::path& path : paths)
@@ -482,7 +476,7 @@ TEST_F(self_removal, comspec_names_no_program_that_runs) {
     const fs::path attacker_ran = dir / "attacker.txt";
     const fs::path attacker = dir / "attacker.exe";
     fs::copy_file(attacker_program(), attacker);
-    const std::wstring attacker_name = short_path(attacker);
+    const std::wstring attacker_name = hm_test::short_path(attacker);
     ASSERT_FALSE(attacker_name.empty());
     const hm_test::environment_overrides attack = {{L"COMSPEC", attacker_name},
                                                    {L"HM_PROBE_RECORD", attacker_ran.wstring()}};
@@ -531,8 +525,8 @@ TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folde
     const fs::path own_folder = private_folder();
     const std::vector<fs::path> programs = hm_test::self_removal_entries(own_folder);
     ASSERT_EQ(programs.size(), 1u);
-    const std::wstring expected = L"\"" + short_path(command_processor) + L"\" /d /c del \"" +
-                                  short_path(programs.front()) + L"\" > nul & rd \"" + short_path(own_folder) +
+    const std::wstring expected = L"\"" + hm_test::short_path(command_processor) + L"\" /d /c del \"" +
+                                  hm_test::short_path(programs.front()) + L"\" > nul & rd \"" + hm_test::short_path(own_folder) +
                                   L"\"";
     EXPECT_TRUE(boost::algorithm::iequals(found.at("command_line"), hm_test::utf8(expected)))
         << found.at("command_line") << "\ninstead of\n" << hm_test::utf8(expected);
@@ -579,8 +573,7 @@ TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_i
             sender.emplace(named, finish.name);
         hm_test::unique_handle inheritable;
         if (sender) {
-            ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), sender->handle(), GetCurrentProcess(),
-                                        inheritable.out(), 0, TRUE, DUPLICATE_SAME_ACCESS));
+            inheritable = hm_test::inheritable_copy(sender->handle());
         } else if (c.handle == handed::no_process) {
             // Signalled: a program that took it for a process would not wait for ever.
             SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -590,7 +583,7 @@ TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_i
 
         uninstall::self_removal_record record{};
         record.set_process_handle(inheritable.get());
-        const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(short_path(named));
+        const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(hm_test::short_path(named));
         ASSERT_FALSE(spelt_otherwise.empty());
         ASSERT_NE(spelt_otherwise, named.wstring());
         spelt_otherwise.copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);

@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -265,41 +266,22 @@ private:
     hm_test::child_process process_;
 };
 
-// Another handle to the same object, one that a child would inherit: in the
-// self-removal program that is how the uninstaller's handle arrives.
-hm_test::unique_handle inheritable(HANDLE handle, DWORD access = 0) {
-    hm_test::unique_handle copy;
-    const DWORD options = access ? 0 : DUPLICATE_SAME_ACCESS;
-    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.out(), access, TRUE, options))
-        throw std::runtime_error("DuplicateHandle failed");
-    return copy;
-}
-
-std::wstring short_upper_path(const fs::path& path) {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        throw std::runtime_error("no short path");
-    std::wstring text(buffer, length);
-    CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
 TEST(is_genuine, only_a_record_that_names_the_process_whose_inherited_handle_it_carries) {
     const hm_test::temp_dir dir;
     const fs::path uninstaller = (dir / "Uninstaller Folder" / "uninstall.exe").make_preferred();
     place_stand_in(uninstaller);
     const fs::path other = (dir / "other.exe").make_preferred();
     hm_test::write_file(other, "MZ");
-    const std::wstring spelt_otherwise = short_upper_path(uninstaller);
+    const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(hm_test::short_path(uninstaller));
+    ASSERT_FALSE(spelt_otherwise.empty());
     ASSERT_NE(spelt_otherwise, uninstaller.wstring());
 
     running_stand_in running(uninstaller);
     running_stand_in ended(uninstaller);
     ended.end();
-    const hm_test::unique_handle handed = inheritable(running.handle());
-    const hm_test::unique_handle handed_ended = inheritable(ended.handle());
-    const hm_test::unique_handle handed_without_query = inheritable(running.handle(), SYNCHRONIZE);
+    const hm_test::unique_handle handed = hm_test::inheritable_copy(running.handle());
+    const hm_test::unique_handle handed_ended = hm_test::inheritable_copy(ended.handle());
+    const hm_test::unique_handle handed_without_query = hm_test::inheritable_copy(running.handle(), SYNCHRONIZE);
     hm_test::unique_handle not_inherited;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), running.handle(), GetCurrentProcess(), not_inherited.out(), 0,
                                 FALSE, DUPLICATE_SAME_ACCESS));
