@@ -74,6 +74,11 @@ void uninstall(HWND dialog) {
     // what the system has found invalid so far: the part that the closing
     // confirmation uncovered may be reported to this thread only later.
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Wine puts what a thread painted on the screen only when the thread
+    // next looks at its message queue, which the run would put off to its
+    // end. One look that takes nothing from the queue costs Windows nothing.
+    MSG next;
+    PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE);
     uninstaller::instance().run(keep_private);
     EndDialog(dialog, uninstalled);
 }

@@ -12,7 +12,6 @@
 #include "support/screen_picture.hpp"
 #include "support/sync_holder.hpp"
 #include "support/temp_dir.hpp"
-#include "support/wine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -156,10 +155,6 @@ TEST_F(end_to_end, while_it_runs_the_dialog_shows_the_wait_text_and_takes_no_inp
     const ink_span drawn = ink(during, background);
     const int width = hm_test::text_width(wait_text, L"MS Shell Dlg", 8);
     EXPECT_EQ(wait_text, L"Uninstalling. Please wait...");
-    if (drawn.first < 0 && hm_test::wine::shows_painting_before_a_block_late()) {
-        std::cout << "Wine had not yet put the painting of the running state on the screen\n";
-        return;
-    }
     EXPECT_GE(drawn.first, 0) << "no wait text was drawn";
     EXPECT_LE(drawn.first, 2);
     EXPECT_GE(drawn.last, width * 4 / 5) << "the wait text was cut short; it takes " << width << " pixels";

@@ -20,12 +20,6 @@ inline bool enter_takes_the_default_button() { return running(); }
 // bits) and never the protection, where Windows reads back what was set.
 inline bool keeps_access_lists_as_mode_bits() { return running(); }
 
-// Wine puts what a thread painted on the screen only when the thread next
-// looks at its message queue, or paints again 50 ms after it last looked: the
-// painting done right before a thread blocks may reach the screen only once
-// the block ends. Windows shows it at once.
-inline bool shows_painting_before_a_block_late() { return running(); }
-
 // Wine traces every call that a program makes into a system library, and
 // where each module was loaded, when WINEDEBUG asks for "+relay" and
 // "+loaddll"; Windows has no such trace to read the order of calls from.
