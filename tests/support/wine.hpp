@@ -20,6 +20,13 @@ inline bool enter_takes_the_default_button() { return running(); }
 // bits) and never the protection, where Windows reads back what was set.
 inline bool keeps_access_lists_as_mode_bits() { return running(); }
 
+// Wine deletes a file marked for deletion through a handle, once the handle
+// closes, only while the name that the handle was opened by still leads to
+// that file: after a rename through another handle it deletes neither name.
+// Windows deletes the file that the handle holds, whatever its name is by
+// then.
+inline bool deletes_through_a_handle_only_by_its_name() { return running(); }
+
 // Wine traces every call that a program makes into a system library, and
 // where each module was loaded, when WINEDEBUG asks for "+relay" and
 // "+loaddll"; Windows has no such trace to read the order of calls from.

@@ -536,11 +536,69 @@ TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folde
 }
 
 // The self-removal program as built, started by the test as an uninstaller
-// starts it, with a record that the test published and the handle that it
-// made inheritable. The record names a stand-in's file two folders deep, in
-// short form and capitals, and two levels to remove. Only when the handle
-// names the very process that runs from that file may anything go; a
-// program that trusted any record would delete the file and both folders.
+// starts it: from a private folder of `case_dir`, with `record` published
+// under a name of the test's own and `handed` (inheritable, or null) for it
+// to inherit. `after_check` runs once the program has let the uninstaller
+// go, that is once its check is done; then `finish` lets the stand-in end.
+void run_built_self_remover(const fs::path& case_dir, uninstall::self_removal_record record, HANDLE handed,
+                            HANDLE finish, const std::function<void()>& after_check = nullptr) {
+    record.set_process_handle(handed);
+    const hm_test::published_record published(
+        L"hm-test.self-remover-record." + std::to_wstring(GetCurrentProcessId()), record);
+    const hm_test::unique_handle released(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
+    ASSERT_TRUE(released);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a self-removal is still running";
+
+    const fs::path program = (case_dir / "hm-00000000" / "hm-00000.tmp").make_preferred();
+    fs::create_directories(program.parent_path());
+    fs::copy_file(hm_test::helper_program("self_remover.exe"), program);
+    hm_test::child_process remover(program, published.name(), hm_test::rights::same, {},
+                                   hm_test::handles::inherited);
+    remover.wait_for(released.get());
+    if (after_check)
+        after_check();
+    SetEvent(finish);
+    EXPECT_EQ(remover.wait(), 0u);
+    EXPECT_TRUE(eventually([&] { return !fs::exists(program.parent_path()); }))
+        << "the program did not delete itself and its folder";
+}
+
+// A record whose path names `file`, in short form and capitals, with two
+// folder levels to remove.
+uninstall::self_removal_record record_naming(const fs::path& file) {
+    uninstall::self_removal_record record{};
+    const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(hm_test::short_path(file));
+    if (spelt_otherwise.empty() || spelt_otherwise == file.wstring())
+        throw std::runtime_error("no other spelling of " + file.string());
+    spelt_otherwise.copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
+    record.dir_levels = 2;
+    return record;
+}
+
+// The uninstaller stand-in in `case_dir`, two folders deep: its file, and
+// the two folders that a record with two levels may remove.
+struct stand_in_tree {
+    explicit stand_in_tree(const fs::path& case_dir)
+        : outer((case_dir / "Product Folder").make_preferred()), inner(outer / "Uninstaller Folder"),
+          file(inner / "uninstall.exe") {
+        fs::create_directories(inner);
+        fs::copy_file(hm_test::helper_program("uninstaller_stand_in.exe"), file);
+    }
+
+    // Whether the file and its folders are all there, or all gone.
+    void expect_present(bool present) const {
+        EXPECT_EQ(fs::exists(file), present);
+        EXPECT_EQ(fs::exists(inner), present);
+        EXPECT_EQ(fs::exists(outer), present);
+    }
+
+    fs::path outer, inner, file;
+};
+
+// The record names a stand-in's file two folders deep, in short form and
+// capitals, and two levels to remove. Only when the handle is an inherited
+// one of a live process that runs from that file may anything go; a program
+// that trusted any record would delete the file and both folders.
 TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_it_carries) {
     enum class handed { nothing, another_process, no_process, the_named_process };
     const struct {
@@ -556,21 +614,17 @@ TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_i
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const hm_test::temp_dir case_dir;
-        const fs::path outer = (case_dir / "Product Folder").make_preferred();
-        const fs::path inner = outer / "Uninstaller Folder";
-        const fs::path named = inner / "uninstall.exe";
+        const stand_in_tree named(case_dir.path());
         const fs::path elsewhere = (case_dir / "elsewhere" / "uninstall.exe").make_preferred();
-        for (const fs::path& file : {named, elsewhere}) {
-            fs::create_directories(file.parent_path());
-            fs::copy_file(hm_test::helper_program("uninstaller_stand_in.exe"), file);
-        }
+        fs::create_directories(elsewhere.parent_path());
+        fs::copy_file(hm_test::helper_program("uninstaller_stand_in.exe"), elsewhere);
 
         const hm_test::named_event finish(L"forged-record.finish");
         std::optional<hm_test::child_process> sender;
         if (c.handle == handed::another_process)
             sender.emplace(elsewhere, finish.name);
         if (c.handle == handed::the_named_process)
-            sender.emplace(named, finish.name);
+            sender.emplace(named.file, finish.name);
         hm_test::unique_handle inheritable;
         if (sender) {
             inheritable = hm_test::inheritable_copy(sender->handle());
@@ -581,34 +635,80 @@ TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_i
             ASSERT_TRUE(inheritable);
         }
 
-        uninstall::self_removal_record record{};
-        record.set_process_handle(inheritable.get());
-        const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(hm_test::short_path(named));
-        ASSERT_FALSE(spelt_otherwise.empty());
-        ASSERT_NE(spelt_otherwise, named.wstring());
-        spelt_otherwise.copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
-        record.dir_levels = 2;
-        const hm_test::published_record published(
-            L"hm-test.forged-record." + std::to_wstring(GetCurrentProcessId()), record);
-        const hm_test::unique_handle released(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
-        ASSERT_TRUE(released);
-        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a self-removal is still running";
+        run_built_self_remover(case_dir.path(), record_naming(named.file), inheritable.get(),
+                               finish.handle.get());
 
-        const fs::path program = (case_dir / "hm-00000000" / "hm-00000.tmp").make_preferred();
-        fs::create_directories(program.parent_path());
-        fs::copy_file(hm_test::helper_program("self_remover.exe"), program);
-        hm_test::child_process remover(program, published.name(), hm_test::rights::same, {},
-                                       hm_test::handles::inherited);
-        remover.wait_for(released.get());
-        SetEvent(finish.handle.get());
-        EXPECT_EQ(remover.wait(), 0u);
-
-        EXPECT_EQ(fs::exists(named), !c.removed);
-        EXPECT_EQ(fs::exists(inner), !c.removed);
-        EXPECT_EQ(fs::exists(outer), !c.removed);
+        named.expect_present(!c.removed);
         EXPECT_TRUE(fs::exists(elsewhere));
-        EXPECT_TRUE(eventually([&] { return !fs::exists(program.parent_path()); }))
-            << "the program did not delete itself and its folder";
+    }
+}
+
+// Between the check and the deletion the program lets the uninstaller go and
+// waits for its end. Whatever the record's path comes to name meanwhile, what
+// goes is the file that was checked, and the folders above where it lies.
+// Another folder holds a folder of the same name, with a file of the same
+// name in it or empty, for a path that leads elsewhere to find.
+TEST_F(self_removal, deletes_the_file_it_checked_whatever_its_name_comes_to_mean) {
+    enum class change { nothing, file_renamed, folder_link_repointed };
+    const struct {
+        const char* name;
+        change after_check;
+        bool other_file;
+    } cases[] = {
+        {"nothing changed", change::nothing, true},
+        {"the running file renamed, and another file written under its name", change::file_renamed, true},
+        {"a folder link on the path re-pointed at another folder with a file of that name",
+         change::folder_link_repointed, true},
+        {"a folder link on the path re-pointed at another folder with an empty folder of that name",
+         change::folder_link_repointed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hm_test::temp_dir case_dir;
+        const stand_in_tree checked(case_dir.path());
+        const fs::path renamed = checked.inner / "renamed.exe";
+        const fs::path other = (case_dir / "Other Folder").make_preferred();
+        const fs::path other_inner = other / checked.inner.filename();
+        const fs::path other_file = other_inner / checked.file.filename();
+        fs::create_directories(other_inner);
+        if (c.other_file)
+            hm_test::write_file(other_file, "not the uninstaller");
+        // The record leads to the file through the link, above both levels
+        // that it counts; the stand-in runs from the file itself.
+        std::optional<hm_test::directory_link> link;
+        fs::path named = checked.file;
+        if (c.after_check == change::folder_link_repointed) {
+            link.emplace(case_dir / "link", checked.outer);
+            named = link->path() / checked.inner.filename() / checked.file.filename();
+        }
+
+        const hm_test::named_event finish(L"checked-file.finish");
+        hm_test::child_process stand_in(checked.file, finish.name);
+        const hm_test::unique_handle inheritable = hm_test::inheritable_copy(stand_in.handle());
+        run_built_self_remover(case_dir.path(), record_naming(named), inheritable.get(), finish.handle.get(), [&] {
+            if (c.after_check == change::file_renamed) {
+                fs::rename(checked.file, renamed);
+                hm_test::write_file(checked.file, "not the uninstaller");
+            }
+            if (c.after_check == change::folder_link_repointed)
+                link->point_at(other);
+        });
+
+        EXPECT_EQ(fs::exists(other_file), c.other_file) << "the other folder's file";
+        EXPECT_TRUE(fs::exists(other_inner)) << "the other folder's folder";
+        switch (c.after_check) {
+        case change::nothing:
+        case change::folder_link_repointed:
+            checked.expect_present(false);
+            break;
+        case change::file_renamed:
+            EXPECT_TRUE(fs::exists(checked.file)) << "the file written under the checked name went";
+            EXPECT_EQ(fs::exists(renamed), hm_test::wine::deletes_through_a_handle_only_by_its_name())
+                << "the checked file, renamed";
+            EXPECT_TRUE(fs::exists(checked.inner));
+            EXPECT_TRUE(fs::exists(checked.outer));
+            break;
+        }
     }
 }
 

@@ -3,8 +3,9 @@
 // which handing its own file and folder to the command processor can fail.
 
 #include "uninstall/self_remover/delete_self.hpp"
-#include "uninstall/self_remover/genuine_record.hpp"
+#include "uninstall/self_remover/extended_path.hpp"
 #include "uninstall/self_remover/handshake.hpp"
+#include "uninstall/self_remover/record_check.hpp"
 #include "uninstall/self_remover/removal.hpp"
 #include "uninstall/self_remover/retry.hpp"
 
@@ -22,10 +23,13 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,18 +74,44 @@ protected:
     hm_test::temp_dir dir;
 };
 
-hm_test::unique_handle open_without_delete_sharing(const fs::path& path) {
-    hm_test::unique_handle h(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+// The uninstaller's file as the self-removal program holds it since the
+// check: open for deletion, with every sharing allowed.
+hm_test::unique_handle open_for_deletion(const fs::path& path) {
+    hm_test::unique_handle h(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (h.get() == INVALID_HANDLE_VALUE)
         *h.out() = nullptr;
     return h;
 }
 
+// A view of the file, as the image of a program that has just ended stays
+// mapped for a moment: the system refuses to delete a mapped file.
+class mapped_view {
+public:
+    explicit mapped_view(const fs::path& path) {
+        const hm_test::unique_handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        const hm_test::unique_handle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        view_ = mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
+    }
+    mapped_view(const mapped_view&) = delete;
+    mapped_view& operator=(const mapped_view&) = delete;
+    ~mapped_view() {
+        if (view_)
+            UnmapViewOfFile(view_);
+    }
+    explicit operator bool() const { return view_ != nullptr; }
+
+private:
+    void* view_ = nullptr;
+};
+
 using file_retry = counted_pauses;
 
-TEST_F(file_retry, tries_while_the_file_is_held_and_stops_at_once_when_it_cannot_help) {
-    enum class state { plain, read_only, held, held_then_released, missing, missing_folder };
+TEST_F(file_retry, marks_the_held_file_while_it_is_mapped_and_stops_at_once_when_it_cannot_help) {
+    enum class state { plain, read_only, mapped, mapped_then_released, no_file };
     const struct {
         const char* name;
         state setup;
@@ -90,33 +120,39 @@ TEST_F(file_retry, tries_while_the_file_is_held_and_stops_at_once_when_it_cannot
     } cases[] = {
         {"plain", state::plain, true, 0},
         {"read-only", state::read_only, true, 0},
-        {"held throughout", state::held, false, sr::file_delete_attempts - 1},
-        {"released after three pauses", state::held_then_released, true, 3},
-        {"already gone", state::missing, false, 0},
-        {"folder gone", state::missing_folder, false, 0},
+        {"mapped throughout", state::mapped, false, sr::file_delete_attempts - 1},
+        {"unmapped after three pauses", state::mapped_then_released, true, 3},
+        {"no file held", state::no_file, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pauses::taken.clear();
-        const fs::path file = c.setup == state::missing_folder ? dir / "gone" / "u.exe" : dir / "u.exe";
-        if (c.setup != state::missing && c.setup != state::missing_folder)
-            hm_test::write_file(file, "MZ");
+        const fs::path file = dir / "u.exe";
+        hm_test::write_file(file, "MZ");
         if (c.setup == state::read_only) {
             ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
         }
-        std::optional<hm_test::unique_handle> holder;
-        if (c.setup == state::held || c.setup == state::held_then_released) {
-            holder = open_without_delete_sharing(file);
-            ASSERT_TRUE(*holder);
+        std::optional<mapped_view> view;
+        if (c.setup == state::mapped || c.setup == state::mapped_then_released) {
+            view.emplace(file);
+            ASSERT_TRUE(*view);
         }
-        pauses::act_after = c.setup == state::held_then_released ? 3 : -1;
-        pauses::action = [&holder] { holder.reset(); };
+        pauses::act_after = c.setup == state::mapped_then_released ? 3 : -1;
+        pauses::action = [&view] { view.reset(); };
+        hm_test::unique_handle held;
+        if (c.setup != state::no_file) {
+            held = open_for_deletion(file);
+            ASSERT_TRUE(held);
+        }
 
-        EXPECT_EQ(sr::delete_file_with_retry(file.c_str()), c.deleted);
+        EXPECT_EQ(sr::delete_file_with_retry(held ? held.get() : INVALID_HANDLE_VALUE), c.deleted);
 
         EXPECT_EQ(pauses_taken(), c.pauses);
-        EXPECT_EQ(fs::exists(file), !c.deleted && c.setup != state::missing && c.setup != state::missing_folder);
-        holder.reset();
+        EXPECT_TRUE(fs::exists(file)) << "gone before its last handle closed";
+        held = hm_test::unique_handle();
+        EXPECT_EQ(fs::exists(file), !c.deleted);
+        view.reset();
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         boost::system::error_code ignored;
         fs::remove(file, ignored);
     }
@@ -213,21 +249,56 @@ TEST(remove_folder_levels, removes_as_many_empty_levels_as_counted) {
         const hm_test::temp_dir dir;
         fs::create_directories(dir / "a/b/c/d");
         hm_test::write_file(dir / "a/other.txt", "not ours");
-        // With the system's separators, as the uninstaller's own path has them.
+        // With the system's separators, as the system reports a program's path.
         const fs::path uninstaller = (dir / "a/b/c/d/uninstall.exe").make_preferred();
 
-        uninstall::self_removal_record record{};
-        uninstaller.wstring().copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
-        record.dir_levels = c.levels;
-        sr::remove_folder_levels(record);
+        const fs::path reached = sr::remove_folder_levels(uninstaller.wstring(), c.levels);
 
         for (const char* g : c.gone)
             EXPECT_FALSE(fs::exists(dir / g)) << g;
         for (const char* k : c.kept)
             EXPECT_TRUE(fs::exists(dir / k)) << k;
-        const fs::path reached = c.last_reached ? (dir / c.last_reached).make_preferred() : uninstaller;
-        EXPECT_EQ(fs::path(record.exe_path), reached);
+        EXPECT_EQ(reached, c.last_reached ? (dir / c.last_reached).make_preferred() : uninstaller);
     }
+}
+
+// Folders whose full path passes MAX_PATH, as the folders above an image
+// whose record named it in short form may.
+TEST(remove_folder_levels, removes_folders_longer_than_max_path) {
+    const hm_test::temp_dir dir;
+    const fs::path top = (dir / "long").make_preferred();
+    const fs::path deep = top / std::wstring(120, L'x') / std::wstring(120, L'y');
+    const std::wstring deep_file = deep.wstring() + L"\\uninstall.exe";
+    ASSERT_GT(deep_file.size(), static_cast<std::size_t>(MAX_PATH));
+    ASSERT_TRUE(fs::create_directories(L"\\\\?\\" + deep.wstring()));
+
+    EXPECT_EQ(sr::remove_folder_levels(deep_file, 2), deep.parent_path().wstring());
+
+    EXPECT_FALSE(fs::exists(deep.parent_path()));
+    EXPECT_TRUE(fs::exists(top));
+}
+
+// The climb's paths: one folder up, stopping at a root (a bare "C:" would
+// name the drive's current folder), and the form without the length limit.
+TEST(climb_paths, stop_at_a_root_and_lift_the_length_limit_only_once) {
+    using rule = std::wstring (*)(const std::wstring&);
+    const struct {
+        rule apply;
+        const wchar_t* path;
+        const wchar_t* expected;
+    } cases[] = {
+        {sr::parent_folder, L"C:\\a\\b\\u.exe", L"C:\\a\\b"},
+        {sr::parent_folder, L"C:\\a", L"C:\\"},
+        {sr::parent_folder, L"C:\\", L"C:\\"},
+        {sr::parent_folder, L"\\\\?\\C:\\a", L"\\\\?\\C:\\"},
+        {sr::parent_folder, L"\\\\server\\share\\a", L"\\\\server\\share"},
+        {sr::extended_path, L"C:\\a\\u.exe", L"\\\\?\\C:\\a\\u.exe"},
+        {sr::extended_path, L"\\\\server\\share\\u.exe", L"\\\\?\\UNC\\server\\share\\u.exe"},
+        {sr::extended_path, L"\\\\?\\C:\\a\\u.exe", L"\\\\?\\C:\\a\\u.exe"},
+        {sr::extended_path, L"\\\\.\\C:\\a\\u.exe", L"\\\\.\\C:\\a\\u.exe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.apply(c.path), c.expected) << hm_test::utf8(c.path);
 }
 
 // The record of a running uninstaller, as the self-removal program holds it
@@ -266,7 +337,50 @@ private:
     hm_test::child_process process_;
 };
 
-TEST(is_genuine, only_a_record_that_names_the_process_whose_inherited_handle_it_carries) {
+// A handle for one check: a copy of `source` that the check may keep and
+// close, inheritable or not, with the same rights or only `access`. Null and
+// pseudo handles stand for themselves.
+HANDLE copy_for_check(HANDLE source, bool inheritable, DWORD access = 0) {
+    if (!source || source == GetCurrentProcess())
+        return source;
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, access, inheritable,
+                         access ? 0 : DUPLICATE_SAME_ACCESS))
+        throw std::runtime_error("DuplicateHandle failed");
+    return copy;
+}
+
+// The check's answer for `process` and `exe_path`; the handle is the
+// answer's to close, or else closed here.
+std::optional<sr::checked_record> checked(HANDLE process, const std::wstring& exe_path, std::int32_t dir_levels = 0) {
+    uninstall::self_removal_record record = record_of(process, exe_path);
+    record.dir_levels = dir_levels;
+    std::optional<sr::checked_record> answer = sr::check_record(record);
+    if (!answer && process && process != GetCurrentProcess())
+        CloseHandle(process);
+    return answer;
+}
+
+// The same file, by what the file system says of two handles to it.
+bool same_file(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Files compared by the 128-bit id, where the system has it, and by the
+// 64-bit index, as before Windows 8.
+class record_check : public testing::TestWithParam<bool> {
+protected:
+    record_check() { sr::use_file_index_for_testing(GetParam()); }
+    ~record_check() override { sr::use_file_index_for_testing(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(identity, record_check, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "file_index" : "file_id"; });
+
+TEST_P(record_check, passes_only_an_inherited_handle_of_a_live_process_that_runs_from_the_file_named) {
     const hm_test::temp_dir dir;
     const fs::path uninstaller = (dir / "Uninstaller Folder" / "uninstall.exe").make_preferred();
     place_stand_in(uninstaller);
@@ -279,58 +393,91 @@ TEST(is_genuine, only_a_record_that_names_the_process_whose_inherited_handle_it_
     running_stand_in running(uninstaller);
     running_stand_in ended(uninstaller);
     ended.end();
-    const hm_test::unique_handle handed = hm_test::inheritable_copy(running.handle());
-    const hm_test::unique_handle handed_ended = hm_test::inheritable_copy(ended.handle());
-    const hm_test::unique_handle handed_without_query = hm_test::inheritable_copy(running.handle(), SYNCHRONIZE);
-    hm_test::unique_handle not_inherited;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), running.handle(), GetCurrentProcess(), not_inherited.out(), 0,
-                                FALSE, DUPLICATE_SAME_ACCESS));
-    SECURITY_ATTRIBUTES inherit_event{sizeof inherit_event, nullptr, TRUE};
-    const hm_test::unique_handle event(CreateEventW(&inherit_event, TRUE, FALSE, nullptr));
+    const hm_test::unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ASSERT_TRUE(event);
 
     const struct {
         const char* name;
-        HANDLE process;
+        HANDLE source;
+        bool inheritable;
+        DWORD access;  // 0: the same as the source's
         std::wstring exe_path;
-        bool genuine;
+        bool passes;
     } cases[] = {
-        {"the running process's file", handed.get(), uninstaller.wstring(), true},
-        {"the same file spelt short and in capitals", handed.get(), spelt_otherwise, true},
-        {"another file", handed.get(), other.wstring(), false},
-        {"a file that does not exist", handed.get(), (dir / "missing.exe").wstring(), false},
-        {"a folder", handed.get(), uninstaller.parent_path().wstring(), false},
-        {"no handle", nullptr, uninstaller.wstring(), false},
-        {"this process's pseudo handle naming this program", GetCurrentProcess(),
+        {"the running process's file", running.handle(), true, 0, uninstaller.wstring(), true},
+        {"the same file spelt short and in capitals", running.handle(), true, 0, spelt_otherwise, true},
+        {"another file", running.handle(), true, 0, other.wstring(), false},
+        {"a file that does not exist", running.handle(), true, 0, (dir / "missing.exe").wstring(), false},
+        {"a folder", running.handle(), true, 0, uninstaller.parent_path().wstring(), false},
+        {"no handle", nullptr, true, 0, uninstaller.wstring(), false},
+        {"this process's pseudo handle naming this program", GetCurrentProcess(), true, 0,
          hm_test::helper_program("self_remover_test.exe").wstring(), false},
-        {"a handle that was not inherited", not_inherited.get(), uninstaller.wstring(), false},
-        {"a process that has ended", handed_ended.get(), uninstaller.wstring(), false},
-        {"a handle without the right to ask for the program", handed_without_query.get(), uninstaller.wstring(),
-         false},
-        {"an event, not a process", event.get(), uninstaller.wstring(), false},
+        {"a handle that was not inherited", running.handle(), false, 0, uninstaller.wstring(), false},
+        {"a process that has ended", ended.handle(), true, 0, uninstaller.wstring(), false},
+        {"a handle without the right to ask for the program", running.handle(), true, SYNCHRONIZE,
+         uninstaller.wstring(), false},
+        {"an event, not a process", event.get(), true, 0, uninstaller.wstring(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sr::is_genuine(record_of(c.process, c.exe_path)), c.genuine);
+        const std::optional<sr::checked_record> answer =
+            checked(copy_for_check(c.source, c.inheritable, c.access), c.exe_path, 2);
+        ASSERT_EQ(answer.has_value(), c.passes);
+        if (!answer)
+            continue;
+        // What the work goes on with: the file named, held, and its place by
+        // the system's name for it.
+        EXPECT_EQ(answer->dir_levels, 2);
+        EXPECT_TRUE(fs::equivalent(answer->image_path, uninstaller)) << hm_test::utf8(answer->image_path);
+        const hm_test::unique_handle uninstaller_file(
+            CreateFileW(uninstaller.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(same_file(answer->file.handle(), uninstaller_file.get()));
     }
 }
 
-TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_before_deleting) {
+// An inherited event or semaphore that is not a process is never waited on:
+// a wait would take the signal from whoever shares the object.
+TEST(record_check_of_other_objects, leaves_the_signal_of_one_that_is_inherited_alone) {
+    const hm_test::temp_dir dir;
+    const fs::path uninstaller = (dir / "uninstall.exe").make_preferred();
+    place_stand_in(uninstaller);
+    const struct {
+        const char* name;
+        hm_test::unique_handle object;
+    } cases[] = {
+        {"a set auto-reset event", hm_test::unique_handle(CreateEventW(nullptr, FALSE, TRUE, nullptr))},
+        {"a semaphore with a count of 1", hm_test::unique_handle(CreateSemaphoreW(nullptr, 1, 1, nullptr))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.object);
+        EXPECT_FALSE(checked(copy_for_check(c.object.get(), true), uninstaller.wstring()));
+        EXPECT_EQ(WaitForSingleObject(c.object.get(), 0), WAIT_OBJECT_0) << "the check took the signal";
+    }
+}
+
+TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_then_deletes_the_file_held) {
     const hm_test::temp_dir dir;
     const fs::path file = (dir / "uninstall.exe").make_preferred();
     place_stand_in(file);
-    // Without an event to wait for, the stand-in ends at once: the handle of
-    // an uninstaller that has just finished.
-    hm_test::child_process ended(file, L"");
-    ended.wait();
-    // Raw: the step under test closes it.
-    HANDLE handed = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), ended.handle(), GetCurrentProcess(), &handed, 0, TRUE,
-                                DUPLICATE_SAME_ACCESS));
+    running_stand_in uninstaller(file);
+    std::optional<sr::checked_record> held = checked(copy_for_check(uninstaller.handle(), true), file.wstring());
+    ASSERT_TRUE(held);
+    const HANDLE handed = held->process.handle();
+    // The uninstaller ends only once the deletion waits for it: its image is
+    // then still being unmapped, which the deletion must outlast.
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        uninstaller.end();
+    });
 
-    sr::delete_uninstaller_file(record_of(handed, file));
+    sr::delete_uninstaller_file(*held);
+    finish.join();
 
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(held->process) << "the inherited handle was not closed";
+    EXPECT_FALSE(held->file) << "the file's handle was not closed";
     EXPECT_EQ(WaitForSingleObject(handed, 0), WAIT_FAILED) << "the inherited handle was not closed";
 }
 

@@ -19,10 +19,12 @@ constexpr int folder_remove_attempts = folder_retry_period_ms / retry_interval_m
 
 static_assert(file_delete_attempts == 101 && folder_remove_attempts == 10);
 
-// Does what we wish DeleteFileW did: the file is deleted even when it is
-// read-only or still held open for a short while. Blocks for up to
-// file_retry_period_ms; true once the file is deleted.
-bool delete_file_with_retry(const wchar_t* path);
+// Does what we wish DeleteFileW did, through a handle opened with DELETE,
+// FILE_READ_ATTRIBUTES and FILE_WRITE_ATTRIBUTES, so that no name is looked
+// up again: the file is marked for deletion even when it is read-only or
+// still mapped for a short while, and goes once its last handle closes.
+// Blocks for up to file_retry_period_ms; true once the file is marked.
+bool delete_file_with_retry(HANDLE file);
 
 // RemoveDirectoryW, patient with a folder that empties late. Blocks for up to
 // folder_retry_period_ms; true once the folder is removed.

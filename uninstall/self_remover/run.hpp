@@ -5,11 +5,11 @@
 namespace uninstall::self_remover {
 
 // Takes the record from the file mapping named `mapping_name`, lets the
-// uninstaller go and, when the record is the uninstaller's own, outlives it
-// and deletes its file and folders; then has this program's own file and
-// folder deleted. Returns (the exit code 0) only when the command processor
-// could not be started, after marking the two for deletion at the next
-// restart.
+// uninstaller go and, when the record checks out, outlives the process that
+// it names and deletes its file and folders; then has this program's own
+// file and folder deleted. Returns (the exit code 0) only when the command
+// processor could not be started, after marking the two for deletion at the
+// next restart.
 int run(const wchar_t* mapping_name);
 
 }  // namespace uninstall::self_remover
