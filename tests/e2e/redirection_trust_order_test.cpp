@@ -174,6 +174,8 @@ TEST_F(redirection_trust_order, both_programs_ask_for_it_before_they_touch_a_fil
     ASSERT_TRUE(result.self_removed) << "the uninstall did not finish";
 
     const std::map<std::string, traced_program> programs = read_trace(trace_file);
+    // Tens of megabytes, of no use once read.
+    fs::remove(trace_file);
     const std::regex self_remover(R"(.*\\hm-[0-9a-f]{8}\\hm-[0-9a-f]{5}\.tmp)", std::regex::icase);
     int uninstallers = 0, self_removers = 0;
     for (const auto& [pid, program] : programs) {
@@ -185,8 +187,8 @@ TEST_F(redirection_trust_order, both_programs_ask_for_it_before_they_touch_a_fil
             expect_asked_first(program);
         }
     }
-    EXPECT_EQ(uninstallers, 1) << "the uninstaller is not in the trace " << trace_file;
-    EXPECT_EQ(self_removers, 1) << "the self-removal program is not in the trace " << trace_file;
+    EXPECT_EQ(uninstallers, 1) << "the uninstaller is not in the trace";
+    EXPECT_EQ(self_removers, 1) << "the self-removal program is not in the trace";
 }
 
 }  // namespace
