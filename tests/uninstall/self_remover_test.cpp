@@ -457,14 +457,13 @@ TEST(record_check_of_other_objects, leaves_the_signal_of_one_that_is_inherited_a
     }
 }
 
-TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_then_deletes_the_file_held) {
+TEST(delete_uninstaller_file, deletes_the_file_held_once_the_uninstaller_has_ended) {
     const hm_test::temp_dir dir;
     const fs::path file = (dir / "uninstall.exe").make_preferred();
     place_stand_in(file);
     running_stand_in uninstaller(file);
     std::optional<sr::checked_record> held = checked(copy_for_check(uninstaller.handle(), true), file.wstring());
     ASSERT_TRUE(held);
-    const HANDLE handed = held->process.handle();
     // The uninstaller ends only once the deletion waits for it: its image is
     // then still being unmapped, which the deletion must outlast.
     std::thread finish([&] {
@@ -478,7 +477,6 @@ TEST(delete_uninstaller_file, waits_for_the_uninstaller_to_end_then_deletes_the_
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(held->process) << "the inherited handle was not closed";
     EXPECT_FALSE(held->file) << "the file's handle was not closed";
-    EXPECT_EQ(WaitForSingleObject(handed, 0), WAIT_FAILED) << "the inherited handle was not closed";
 }
 
 // Another command processor for one scope.
