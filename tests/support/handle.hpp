@@ -24,6 +24,8 @@ public:
 
     HANDLE get() const { return handle_; }
     HANDLE* out() { return &handle_; }
+    // Hands the handle to a caller that closes it.
+    HANDLE release() { return std::exchange(handle_, nullptr); }
     explicit operator bool() const { return handle_ != nullptr; }
 
 private:

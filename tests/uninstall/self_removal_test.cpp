@@ -526,8 +526,8 @@ TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folde
     const std::vector<fs::path> programs = hm_test::self_removal_entries(own_folder);
     ASSERT_EQ(programs.size(), 1u);
     const std::wstring expected = L"\"" + hm_test::short_path(command_processor) + L"\" /d /c del \"" +
-                                  hm_test::short_path(programs.front()) + L"\" > nul & rd \"" + hm_test::short_path(own_folder) +
-                                  L"\"";
+                                  hm_test::short_path(programs.front()) + L"\" > nul & rd \"" +
+                                  hm_test::short_path(own_folder) + L"\"";
     EXPECT_TRUE(boost::algorithm::iequals(found.at("command_line"), hm_test::utf8(expected)))
         << found.at("command_line") << "\ninstead of\n" << hm_test::utf8(expected);
     EXPECT_TRUE(same_path(found.at("current_directory"), system_temp)) << "the command would hold the folder";

@@ -74,12 +74,13 @@ protected:
     hm_test::temp_dir dir;
 };
 
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // The uninstaller's file as the self-removal program holds it since the
 // check: open for deletion, with every sharing allowed.
 hm_test::unique_handle open_for_deletion(const fs::path& path) {
     hm_test::unique_handle h(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                         share_all, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (h.get() == INVALID_HANDLE_VALUE)
         *h.out() = nullptr;
     return h;
@@ -90,9 +91,8 @@ hm_test::unique_handle open_for_deletion(const fs::path& path) {
 class mapped_view {
 public:
     explicit mapped_view(const fs::path& path) {
-        const hm_test::unique_handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        const hm_test::unique_handle file(
+            CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
         const hm_test::unique_handle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
         view_ = mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
     }
@@ -343,11 +343,10 @@ private:
 HANDLE copy_for_check(HANDLE source, bool inheritable, DWORD access = 0) {
     if (!source || source == GetCurrentProcess())
         return source;
-    HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, access, inheritable,
-                         access ? 0 : DUPLICATE_SAME_ACCESS))
-        throw std::runtime_error("DuplicateHandle failed");
-    return copy;
+    hm_test::unique_handle copy = hm_test::inheritable_copy(source, access);
+    if (!inheritable && !SetHandleInformation(copy.get(), HANDLE_FLAG_INHERIT, 0))
+        throw std::runtime_error("SetHandleInformation failed");
+    return copy.release();
 }
 
 // The check's answer for `process` and `exe_path`; the handle is the
@@ -430,8 +429,7 @@ TEST_P(record_check, passes_only_an_inherited_handle_of_a_live_process_that_runs
         EXPECT_EQ(answer->dir_levels, 2);
         EXPECT_TRUE(fs::equivalent(answer->image_path, uninstaller)) << hm_test::utf8(answer->image_path);
         const hm_test::unique_handle uninstaller_file(
-            CreateFileW(uninstaller.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, 0, nullptr));
+            CreateFileW(uninstaller.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
         EXPECT_TRUE(same_file(answer->file.handle(), uninstaller_file.get()));
     }
 }
