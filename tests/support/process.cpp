@@ -1,5 +1,7 @@
 #include "support/process.hpp"
 
+#include "hm/utf8.hpp"
+
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <cwchar>
@@ -9,6 +11,8 @@
 namespace hm_test {
 
 namespace {
+
+std::string utf8(const std::wstring& text) { return hm::to_utf8(text.data(), text.data() + text.size()); }
 
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(GetLastError()));
@@ -98,7 +102,8 @@ child_process::child_process(const boost::filesystem::path& program, const std::
                                  environment_arg, nullptr, &startup, &info);
     }
     if (!started)
-        fail("starting a helper program");
+        throw std::runtime_error("starting \"" + utf8(name) + "\" failed with error " +
+                                 std::to_string(GetLastError()));
     CloseHandle(info.hThread);
     process_ = unique_handle(info.hProcess);
     main_thread_id_ = info.dwThreadId;

@@ -33,7 +33,9 @@ enum class handles { kept, inherited };
 
 class child_process {
 public:
-    // Runs `program` with the command line "program" arguments; failures throw std::runtime_error.
+    // Runs `program` with the command line "program" arguments; failures
+    // throw std::runtime_error, and one that the start itself met names the
+    // program and the error.
     child_process(const boost::filesystem::path& program, const std::wstring& arguments,
                   rights access = rights::same, const environment_overrides& environment = {},
                   handles inheritance = handles::kept);
