@@ -1,6 +1,6 @@
 #include "support/process.hpp"
 
-#include "hm/utf8.hpp"
+#include "support/record.hpp"
 
 #include <boost/algorithm/string/predicate.hpp>
 
@@ -11,8 +11,6 @@
 namespace hm_test {
 
 namespace {
-
-std::string utf8(const std::wstring& text) { return hm::to_utf8(text.data(), text.data() + text.size()); }
 
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(GetLastError()));
@@ -92,18 +90,18 @@ child_process::child_process(const boost::filesystem::path& program, const std::
     void* const environment_arg = environment_data.empty() ? nullptr : environment_data.data();
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     const BOOL inherit = inheritance == handles::inherited;
-    BOOL started;
-    if (access == rights::without_administrators) {
-        const unique_handle token = token_without_administrators();
-        started = CreateProcessAsUserW(token.get(), name.c_str(), command_line.data(), nullptr, nullptr,
-                                       inherit, flags, environment_arg, nullptr, &startup, &info);
-    } else {
-        started = CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, inherit, flags,
-                                 environment_arg, nullptr, &startup, &info);
+    // Held until the error is read: closing it may change the last error.
+    const unique_handle token =
+        access == rights::without_administrators ? token_without_administrators() : unique_handle();
+    const BOOL started =
+        token ? CreateProcessAsUserW(token.get(), name.c_str(), command_line.data(), nullptr, nullptr, inherit, flags,
+                                     environment_arg, nullptr, &startup, &info)
+              : CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, inherit, flags, environment_arg,
+                               nullptr, &startup, &info);
+    if (!started) {
+        const DWORD error = GetLastError();
+        throw std::runtime_error("starting \"" + utf8(name) + "\" failed with error " + std::to_string(error));
     }
-    if (!started)
-        throw std::runtime_error("starting \"" + utf8(name) + "\" failed with error " +
-                                 std::to_string(GetLastError()));
     CloseHandle(info.hThread);
     process_ = unique_handle(info.hProcess);
     main_thread_id_ = info.dwThreadId;
