@@ -5,6 +5,7 @@
 #include "hm/fs/same_location.hpp"
 #include "hm/product.hpp"
 #include "hm/reg/key.hpp"
+#include "uninstall/delete_file_name.hpp"
 #include "uninstall/uninstall_key.hpp"
 
 #include <windows.h>
@@ -67,25 +68,6 @@ std::wstring executable_path() {
 // of many folders that are gone already would pay it for each.
 bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// The attributes are cleared only after a plain deletion has failed: that
-// spares every file but the read-only ones two extra calls. A file that stays
-// gets its former attributes back, so it keeps its read-only, hidden and
-// system flags.
-bool delete_file(const std::wstring& path) {
-    if (DeleteFileW(path.c_str()))
-        return true;
-    if (is_missing(GetLastError()))
-        return false;
-    const DWORD former_attributes = GetFileAttributesW(path.c_str());
-    if (former_attributes == INVALID_FILE_ATTRIBUTES)
-        return false;  // attributes that cannot be read could not be put back
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path.c_str()))
-        return true;
-    SetFileAttributesW(path.c_str(), former_attributes);
-    return false;
-}
-
 bool delete_uninstall_key() {
     HKEY handle = nullptr;
     // The product, its installer and the shipped uninstaller are 32-bit, so on
@@ -143,7 +125,7 @@ bool install_log::remove_items(int* dir_levels, bool keep_private, const std::ws
         default:
             if (is_kept_file(item->category, keep_private))
                 break;
-            if (!may_touch(item->path) || !delete_file(item->path))
+            if (!may_touch(item->path) || !delete_file_name(item->path))
                 result = false;
             break;
         }

@@ -1,3 +1,4 @@
+#include "uninstall/delete_file_name.hpp"
 #include "uninstall/install_log_path.hpp"
 #include "uninstall/scoped_handle.hpp"
 #include "uninstall/uninstaller.hpp"
@@ -38,8 +39,7 @@ bool uninstaller::run(bool keep_private) {
         // The removal works from the log held in memory. The file goes
         // first: it lies in one of the logged folders, which can only be
         // removed once empty. A read-only log is deleted all the same.
-        SetFileAttributesW(log_path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(log_path.c_str());
+        delete_file_name(log_path);
         log.remove_items(&dir_levels, keep_private);
     }
     return true;

@@ -3,6 +3,7 @@
 #include "hm/product.hpp"
 #include "support/current_directory.hpp"
 #include "support/files.hpp"
+#include "support/handle.hpp"
 #include "support/install_log_file.hpp"
 #include "support/process.hpp"
 #include "support/registry_fixture.hpp"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -207,31 +209,63 @@ TEST_F(remove_items, files_are_deleted_by_category_and_the_choice_to_keep_privat
     }
 }
 
-TEST_F(remove_items, a_read_only_hidden_system_file_is_deleted) {
-    const std::wstring path = make_file("P\\locked.dll");
+// Logged names whose plain deletion is refused, because the file is
+// read-only or held open. A name may also be a second name (a hard link) of
+// a file outside the log, which a standard user can put where a logged file
+// is missing: only the logged name may go, and the other file must keep its
+// content and every attribute. Another logged file is always deleted.
+struct refused_case {
+    const char* name;
+    bool foreign;    // the logged name is a hard link to a file outside the log
+    bool held_open;  // by a handle that does not share deletion
+    bool answer;
+    bool name_stays;
+};
+
+TEST_F(remove_items, a_name_whose_deletion_is_refused_goes_alone_and_leaves_every_attribute) {
     const DWORD flags = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), flags));
-    EXPECT_TRUE(remove({{file, 0, path}}));
-    EXPECT_FALSE(exists(path));
-}
+    const std::vector<refused_case> cases = {
+        {"second name of a foreign read-only hidden system file", true, false, true, false},
+        {"read-only hidden system file with one name", false, false, true, false},
+        {"read-only hidden system file held open", false, true, false, true},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hm_test::temp_dir tree;
+        const fs::path foreign = tree / "foreign.dat";
+        const fs::path logged = tree / "P" / "logged.dll";
+        const fs::path other = tree / "P" / "other.dll";
+        fs::create_directories(logged.parent_path());
+        hm_test::write_file(other, "x");
+        hm_test::write_file(c.foreign ? foreign : logged, "content");
+        ASSERT_TRUE(SetFileAttributesW((c.foreign ? foreign : logged).c_str(), flags));
+        if (c.foreign) {
+            ASSERT_TRUE(CreateHardLinkW(logged.c_str(), foreign.c_str(), nullptr)) << GetLastError();
+        }
+        const DWORD attributes_before = GetFileAttributesW(logged.c_str());
+        ASSERT_EQ(attributes_before & flags, flags);
+        hm_test::unique_handle held;
+        if (c.held_open) {
+            const HANDLE handle = CreateFileW(logged.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+            *held.out() = handle;
+        }
 
-TEST_F(remove_items, a_file_held_open_stays_with_its_attributes_and_makes_the_answer_false) {
-    const std::wstring held = make_file("P\\held.dll");
-    const std::wstring other = make_file("P\\other.dll");
-    const DWORD flags = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
-    ASSERT_TRUE(SetFileAttributesW(held.c_str(), flags));
-    const HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(remove({{file, 0, other.wstring()}, {file, 0, logged.wstring()}}), c.answer);
+        const DWORD logged_after = GetFileAttributesW(logged.c_str());
+        held = hm_test::unique_handle();
 
-    const bool result = remove({{file, 0, other}, {file, 0, held}});
-    const DWORD attributes = GetFileAttributesW(held.c_str());
-    CloseHandle(handle);
-
-    EXPECT_FALSE(result);
-    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(attributes & flags, flags);
-    EXPECT_FALSE(exists(other));
+        EXPECT_FALSE(exists(other.wstring()));
+        EXPECT_EQ(logged_after != INVALID_FILE_ATTRIBUTES, c.name_stays);
+        if (c.name_stays) {
+            EXPECT_EQ(logged_after, attributes_before) << "the file stays with other attributes";
+        }
+        if (c.foreign) {
+            EXPECT_EQ(GetFileAttributesW(foreign.c_str()), attributes_before) << "the foreign file lost attributes";
+            EXPECT_EQ(hm_test::read_file(foreign), "content");
+        }
+    }
 }
 
 TEST_F(remove_items, a_missing_file_makes_the_answer_false_and_the_walk_goes_on) {
@@ -369,6 +403,25 @@ TEST_F(remove_items, the_key_step_deletes_the_products_uninstall_key_with_everyt
         EXPECT_FALSE(remove({{uninstall_key, 0, L""}, {uninstall_key, -1, L""}}));
         EXPECT_FALSE(hm_test::registry_key_exists(product_key));
     }
+}
+
+// Other products' keys under the same parent, whatever their names share
+// with the product's, are none of the uninstaller's business.
+TEST_F(remove_items, the_key_step_deletes_the_products_key_alone) {
+    const std::wstring parent = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    hm_test::registry_key product(product_key);
+    std::vector<std::unique_ptr<hm_test::registry_key>> neighbours;
+    for (const wchar_t* name : {L"Brelvane 7 Tools", L"Brelvane 70", L"Brelvane", L"Brelvane 6", L"Other Product"}) {
+        neighbours.push_back(std::make_unique<hm_test::registry_key>(parent + name));
+        neighbours.back()->set_string(L"UninstallString", at("Other\\Uninstall.exe"));
+    }
+    hm_test::registry_key neighbours_sub_key(parent + L"Brelvane 7 Tools\\Sub");
+
+    EXPECT_TRUE(remove({{uninstall_key, 0, L""}}));
+    EXPECT_FALSE(hm_test::registry_key_exists(product_key));
+    for (const auto& neighbour : neighbours)
+        EXPECT_TRUE(hm_test::registry_key_exists(neighbour->name())) << fs::path(neighbour->name()).string();
+    EXPECT_TRUE(hm_test::registry_key_exists(neighbours_sub_key.name()));
 }
 
 TEST_F(remove_items, the_key_step_works_in_the_32_bit_view_only) {
