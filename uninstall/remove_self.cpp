@@ -108,10 +108,27 @@ scoped_handle create_release_event() {
     }
 }
 
+// The current directory of the program and of the command processor that it
+// starts. Both run elevated, and the system searches a process's current
+// directory for what it runs and loads by a bare name, so it must be one that
+// no standard user can write to; and one that the removal never needs to
+// delete, since a process holds its current directory. The system folder is
+// both.
+boost::filesystem::path system_folder() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0)
+        hm::throw_system_error(static_cast<int>(GetLastError()));
+    if (length >= MAX_PATH)
+        hm::throw_system_error(ERROR_BUFFER_OVERFLOW);
+    return boost::filesystem::path(folder, folder + length);
+}
+
 // Writes the program into a private folder, starts it and waits until it has
 // taken over. Everything made is removed again unless the program took over.
 bool start_self_removal(const self_removal_record& record, const hm::memstream& unpacked) {
     const boost::filesystem::path system_temp = hm::fs::system_temp_dir();
+    const boost::filesystem::path current_directory = system_folder();
     name_draws names;
     private_folder folder(system_temp, folder_name_model, names);
     const auto bytes = unpacked.rdbuf()->view();
@@ -131,10 +148,9 @@ bool start_self_removal(const self_removal_record& record, const hm::memstream& 
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     // Inheritance is for the record's process handle, the only handle that
-    // this program makes inheritable. The current directory is the private
-    // folder's parent, so that nothing holds the folder when it is to go.
+    // this program makes inheritable.
     const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                                   nullptr, system_temp.c_str(), &startup, &started);
+                                   nullptr, current_directory.c_str(), &startup, &started);
     program.release();
     if (!ok)
         return false;

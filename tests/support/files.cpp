@@ -38,6 +38,14 @@ boost::filesystem::path program_dir() {
     return boost::filesystem::path(program).parent_path();
 }
 
+boost::filesystem::path system_folder() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        throw std::runtime_error("no system folder");
+    return boost::filesystem::path(folder, folder + length);
+}
+
 std::wstring short_path(const boost::filesystem::path& path) {
     wchar_t buffer[MAX_PATH];
     const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);

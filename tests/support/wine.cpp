@@ -1,5 +1,6 @@
 #include "support/wine.hpp"
 
+#include "support/files.hpp"
 #include "support/process.hpp"
 
 #include <windows.h>
@@ -50,11 +51,7 @@ bool running() {
 }
 
 void restart_prefix() {
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        throw std::runtime_error("no system folder");
-    if (run_program(boost::filesystem::path(system) / L"wineboot.exe", L"-r") != 0)
+    if (run_program(system_folder() / L"wineboot.exe", L"-r") != 0)
         throw std::runtime_error("wineboot -r failed");
 }
 

@@ -32,6 +32,10 @@ inline bool deletes_through_a_handle_only_by_its_name() { return running(); }
 // "+loaddll"; Windows has no such trace to read the order of calls from.
 inline bool traces_calls() { return running(); }
 
+// SetDllDirectoryW with an empty text takes the current folder out of the
+// search for libraries on Windows; Wine 8 keeps looking there.
+inline bool searches_the_current_folder_after_an_empty_dll_directory() { return running(); }
+
 // Wine restarts a prefix with "wineboot -r", which carries out the renames
 // and deletions pending for the next restart, and nothing of the session
 // ends; Windows has no such thing. Throws std::runtime_error when wineboot

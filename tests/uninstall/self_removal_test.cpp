@@ -146,6 +146,7 @@ protected:
     scoped_environment tmp{L"TMP", temp.wstring()};
     scoped_environment temp_variable{L"TEMP", temp.wstring()};
     const fs::path system_temp = hm::fs::system_temp_dir();
+    const fs::path system_folder = hm_test::system_folder();
     const hm_test::self_removal_residue residue{temp};
 };
 
@@ -217,7 +218,8 @@ TEST_F(self_removal, takes_the_next_free_mapping_and_waits_for_the_event) {
     EXPECT_TRUE(same_path(fs::path(program).parent_path().parent_path(), system_temp)) << program;
     EXPECT_TRUE(boost::algorithm::iequals(found["command_line"], "\"" + program + "\" HmUninstallFileMappingObject1"))
         << found["command_line"];
-    EXPECT_TRUE(same_path(found["current_directory"], system_temp)) << "the program would hold its own folder";
+    EXPECT_TRUE(same_path(found["current_directory"], system_folder))
+        << "the elevated program would look for what it loads where users may write";
     EXPECT_EQ(found["mapping_found"], "1");
     EXPECT_EQ(found["process_id"], std::to_string(GetProcessId(uninstaller.handle())))
         << "the inherited handle does not name the host";
@@ -484,9 +486,7 @@ TEST_F(self_removal, comspec_names_no_program_that_runs) {
         // The attack reaches its target: the command processor that a
         // program started with this environment finds in COMSPEC is the
         // attacker's.
-        wchar_t system[MAX_PATH];
-        ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
-        hm_test::child_process throwaway(fs::path(system) / "cmd.exe", L"/d /c %COMSPEC% /c exit",
+        hm_test::child_process throwaway(system_folder / "cmd.exe", L"/d /c %COMSPEC% /c exit",
                                          hm_test::rights::same, attack);
         throwaway.wait();
         ASSERT_FALSE(hm_test::read_record(attacker_ran).empty()) << "the attack does not reach its target here";
@@ -530,7 +530,8 @@ TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folde
                                   hm_test::short_path(own_folder) + L"\"";
     EXPECT_TRUE(boost::algorithm::iequals(found.at("command_line"), hm_test::utf8(expected)))
         << found.at("command_line") << "\ninstead of\n" << hm_test::utf8(expected);
-    EXPECT_TRUE(same_path(found.at("current_directory"), system_temp)) << "the command would hold the folder";
+    EXPECT_TRUE(same_path(found.at("current_directory"), system_folder))
+        << "the elevated command would look for what it runs where users may write";
     EXPECT_FALSE(fs::exists(folder)) << "the uninstaller was not removed first";
     remove_leftovers();
 }

@@ -26,6 +26,12 @@ bool short_path(wchar_t (&buffer)[path_capacity], Deliver deliver) {
     return short_length != 0 && short_length < path_capacity;
 }
 
+// The system folder, where no standard user may write; 0 when it does not fit.
+DWORD system_folder(wchar_t* buffer, DWORD size) {
+    const UINT length = GetSystemDirectoryW(buffer, size);
+    return length < size ? length : 0;
+}
+
 // cmd.exe of the system folder, never COMSPEC nor a search: the user's
 // environment is the user's to change, and this process runs elevated.
 DWORD command_processor(wchar_t* buffer, DWORD size) {
@@ -37,7 +43,7 @@ DWORD command_processor(wchar_t* buffer, DWORD size) {
         return static_cast<DWORD>(length);
     }
     static const wchar_t file_name[] = L"\\cmd.exe";
-    const UINT folder_length = GetSystemDirectoryW(buffer, size);
+    const DWORD folder_length = system_folder(buffer, size);
     if (folder_length == 0 || folder_length + std::size(file_name) > size)
         return 0;
     std::wcscat(buffer, file_name);
@@ -53,7 +59,9 @@ DWORD own_path(wchar_t* buffer, DWORD size) {
 bool delete_self() {
     wchar_t program[path_capacity];
     wchar_t processor[path_capacity];
-    if (!short_path(program, own_path) || !short_path(processor, command_processor))
+    wchar_t current_directory[path_capacity];
+    if (!short_path(program, own_path) || !short_path(processor, command_processor) ||
+        system_folder(current_directory, path_capacity) == 0)
         return false;
     // The private folder that the uninstaller made for this program: the
     // file's own parent, so that nothing outside can name another folder.
@@ -77,16 +85,17 @@ bool delete_self() {
     // The file can go only once this process has ended, and no kernel object
     // can say when that is. So the command processor is made as slow to start
     // as the system allows (suspended, idle class, no priority boosts) while
-    // this process, at the highest priority, lets it go and ends at once. It
-    // inherits the current directory, the private folder's parent, so that
-    // neither process holds the folder.
+    // this process, at the highest priority, lets it go and ends at once. Its
+    // current directory is the system folder: it runs elevated, and looks
+    // there for what it runs and loads by a bare name; and a folder that it
+    // held could not be removed.
     const HANDLE self = GetCurrentProcess();
     const HANDLE thread = GetCurrentThread();
     SetPriorityClass(self, REALTIME_PRIORITY_CLASS);
     SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED | DETACHED_PROCESS | IDLE_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &started)) {
+                        CREATE_SUSPENDED | DETACHED_PROCESS | IDLE_PRIORITY_CLASS, nullptr, current_directory,
+                        &startup, &started)) {
         SetPriorityClass(self, NORMAL_PRIORITY_CLASS);
         SetThreadPriority(thread, THREAD_PRIORITY_NORMAL);
         return false;

@@ -5,9 +5,10 @@
 
 namespace uninstall::self_remover {
 
-// Starts the system's command processor (cmd.exe in the system folder) hidden
-// and suspended to delete this program's file and then remove the folder
-// that holds it, lets it go and ends the process with exit code 0. Answers
+// Starts the system's command processor (cmd.exe in the system folder, which
+// is also its current folder) hidden and suspended to delete this program's
+// file and then remove the folder that holds it, lets it go and ends the
+// process with exit code 0. Answers
 // false, and the process goes on at its normal priority, when the command
 // processor cannot be started: it is missing, or a path is too long for its
 // short form to fit MAX_PATH.

@@ -3,11 +3,14 @@
 //
 //   app_start_host check <expected application id> <expected application title>
 //   app_start_host hold <ready event> <finish event>
+//   app_start_host load <library>
 //
 // "check" looks at what the start-up left, and at the title that message
 // boxes take from the version block, answering 0 when all is as it should
 // be and a code from 2 to 8 for the first thing that is not (see below). "hold" signals <ready event> and waits for <finish event>, so
-// that a test can look at the instance count while the program runs.
+// that a test can look at the instance count while the program runs. "load"
+// looks the library up by its bare name, as the start-up left the search,
+// and answers a hm_test::library_search_result.
 // 1 is a wrong command line or a failure of the program itself; -11 is
 // the start-up's own failure.
 
@@ -17,6 +20,7 @@
 #include "hm/ui/hooks.hpp"
 #include "support/handle.hpp"
 #include "support/helper_program.hpp"
+#include "support/library_search.hpp"
 
 #include <windows.h>
 #include <comdef.h>
@@ -106,5 +110,7 @@ int wmain() {
         return check(args[1], args[2]);
     if (args.size() == 3 && args[0] == L"hold")
         return hold(args[1], args[2]);
+    if (args.size() == 2 && args[0] == L"load")
+        return hm_test::search_library(args[1]);
     return 1;
 }

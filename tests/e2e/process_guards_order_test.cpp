@@ -1,12 +1,13 @@
 // The uninstaller and its self-removal program as built, seen from outside:
-// each asks for redirection trust before its own code touches a file. A whole
-// uninstall runs with Wine's relay trace on, which logs every call that a
-// program makes into a system library, with the address it returns to; and
-// its module trace, which says where each program was loaded, so that the
-// calls of the program's own code can be told from those of the libraries.
-// Wine writes both to the standard error of the loader that started this
-// test, which every program started from here inherits: this test runs with
-// that in a file (HM_TEST_STDERR, in its working folder) and reads it.
+// each restricts its DLL search and asks for redirection trust before its own
+// code loads a library or touches a file. A whole uninstall runs with Wine's
+// relay trace on, which logs every call that a program makes into a system
+// library, with the address it returns to; and its module trace, which says
+// where each program was loaded, so that the calls of the program's own code
+// can be told from those of the libraries. Wine writes both to the standard
+// error of the loader that started this test, which every program started
+// from here inherits: this test runs with that in a file (HM_TEST_STDERR, in
+// its working folder) and reads it.
 
 #include "support/demo_product.hpp"
 #include "support/running_uninstaller.hpp"
@@ -19,6 +20,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -107,7 +109,8 @@ std::map<std::string, traced_program> read_trace(const fs::path& file) {
 }
 
 // Calls that open, create, change, list, delete or load a file by its path,
-// or start a program from one: what a link on a path could redirect.
+// or start a program from one: what a link on a path could redirect, and
+// what a library planted where the search looks could answer.
 bool is_file_operation(const traced_call& call) {
     static const std::regex names(
         "(Nt|Zw)?(CreateFile|OpenFile|ReOpenFile|DeleteFile|RemoveDirectory|CreateDirectory|MoveFile|CopyFile|"
@@ -119,50 +122,59 @@ bool is_file_operation(const traced_call& call) {
     return std::regex_match(call.name(), names);
 }
 
-class redirection_trust_order : public ::testing::Test {
+// The index of the first call to `name`; the number of calls when none.
+std::size_t first_call(const traced_program& program, const std::string& name) {
+    for (std::size_t i = 0; i < program.calls.size(); ++i)
+        if (program.calls[i].name() == name)
+            return i;
+    return program.calls.size();
+}
+
+class process_guards_order : public ::testing::Test {
 protected:
-    redirection_trust_order() {
+    process_guards_order() {
         const char* name = std::getenv("HM_TEST_STDERR");
         if (!name)
             throw std::runtime_error("HM_TEST_STDERR does not name this test's standard error");
         trace_file = fs::current_path() / name;
     }
 
-    // The calls before the program asked for the guard, checked and
-    // reported; fails the test when it never asked.
-    void expect_asked_first(const traced_program& program) const {
+    // The calls before the program had both guards, checked and reported;
+    // fails the test when it never set one of them up.
+    void expect_guarded_first(const traced_program& program) const {
         SCOPED_TRACE(program.path);
         ASSERT_FALSE(program.calls.empty()) << "no call of the program's own code in the trace";
-        std::size_t asked = program.calls.size();
-        for (std::size_t i = 0; i < program.calls.size() && asked == program.calls.size(); ++i)
-            if (program.calls[i].name() == "SetProcessMitigationPolicy")
-                asked = i;
-        ASSERT_LT(asked, program.calls.size()) << "the program never asked for redirection trust";
-        const std::string& arguments = program.calls[asked].arguments;
+        const std::size_t dll_search = first_call(program, "SetDefaultDllDirectories");
+        const std::size_t redirection_trust = first_call(program, "SetProcessMitigationPolicy");
+        ASSERT_LT(dll_search, program.calls.size()) << "the program never restricted its DLL search";
+        ASSERT_LT(redirection_trust, program.calls.size()) << "the program never asked for redirection trust";
+        EXPECT_EQ(program.calls[dll_search].arguments, "00000800") << "LOAD_LIBRARY_SEARCH_SYSTEM32 alone";
+        const std::string& arguments = program.calls[redirection_trust].arguments;
         EXPECT_TRUE(boost::algorithm::starts_with(arguments, "00000010,")) << "policy: " << arguments;
         EXPECT_TRUE(boost::algorithm::ends_with(arguments, ",00000004")) << "size: " << arguments;
 
+        const std::size_t guarded = std::max(dll_search, redirection_trust);
         std::size_t before = 0, after = 0;
         for (std::size_t i = 0; i < program.calls.size(); ++i) {
             const traced_call& call = program.calls[i];
             if (!is_file_operation(call))
                 continue;
-            if (i > asked) {
+            if (i > guarded) {
                 ++after;
                 continue;
             }
             ++before;
-            ADD_FAILURE() << "before the guard: " << call.function << "(" << call.arguments << ")";
+            ADD_FAILURE() << "before the guards: " << call.function << "(" << call.arguments << ")";
         }
         EXPECT_GT(after, 0u) << "the trace shows no file operation at all: the check proves nothing";
-        std::cout << program.path << ": " << asked << " calls of its own before the guard, " << before
-                  << " of them on a file; " << after << " file operations after it\n";
+        std::cout << program.path << ": " << guarded << " calls of its own before the guards, " << before
+                  << " of them on a file; " << after << " file operations after them\n";
     }
 
     fs::path trace_file;
 };
 
-TEST_F(redirection_trust_order, both_programs_ask_for_it_before_they_touch_a_file) {
+TEST_F(process_guards_order, both_programs_set_them_up_before_they_load_a_library_or_touch_a_file) {
     if (!hm_test::wine::traces_calls())
         GTEST_SKIP() << "the order of calls is read from Wine's trace";
     const hm_test::temp_dir dir;
@@ -181,10 +193,10 @@ TEST_F(redirection_trust_order, both_programs_ask_for_it_before_they_touch_a_fil
     for (const auto& [pid, program] : programs) {
         if (boost::algorithm::iequals(program.path, product.uninstaller.string())) {
             ++uninstallers;
-            expect_asked_first(program);
+            expect_guarded_first(program);
         } else if (std::regex_match(program.path, self_remover)) {
             ++self_removers;
-            expect_asked_first(program);
+            expect_guarded_first(program);
         }
     }
     EXPECT_EQ(uninstallers, 1) << "the uninstaller is not in the trace";
