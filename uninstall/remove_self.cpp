@@ -9,6 +9,7 @@
 #include "uninstall/name_draws.hpp"
 #include "uninstall/private_folder.hpp"
 #include "uninstall/scoped_handle.hpp"
+#include "uninstall/self_removal_races.hpp"
 #include "uninstall/self_removal_record.hpp"
 #include "uninstall/temp_program.hpp"
 
@@ -40,6 +41,8 @@ constexpr int mapping_numbers = 10000;
 // One name for all: uninstallers that end at the same time take turns.
 const wchar_t release_event_name[] = L"HmDelExeEvent";
 constexpr DWORD event_poll_interval_ms = 100;
+
+mapping_name_race staged_mapping_name_race = nullptr;
 
 // The self-removal program, unpacked into memory; nothing when the resource
 // is missing or does not unpack.
@@ -79,6 +82,8 @@ scoped_handle publish(const self_removal_record& record, std::wstring& name) {
         name = mapping_name_prefix + std::to_wstring(number);
         if (scoped_handle in_use{OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str())})
             continue;
+        if (staged_mapping_name_race)
+            staged_mapping_name_race(name.c_str());
         // Another uninstaller may take the name between the look and the
         // creation; then this one gives up rather than share its mapping.
         scoped_handle mapping(
@@ -170,6 +175,10 @@ bool start_self_removal(const self_removal_record& record, const hm::memstream& 
 }
 
 }  // namespace
+
+void set_mapping_name_race_for_testing(mapping_name_race race) {
+    staged_mapping_name_race = race;
+}
 
 bool uninstaller::remove_self() {
     // What can refuse without writing anything comes first.

@@ -2,6 +2,7 @@
 
 #include "hm/error.hpp"
 #include "hm/scope_exit.hpp"
+#include "uninstall/self_removal_races.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,8 @@
 
 namespace uninstall {
 namespace {
+
+written_program_race staged_written_program_race = nullptr;
 
 // One system call per block; the self-removal program is far smaller.
 constexpr std::size_t io_block_bytes = 64 * 1024;
@@ -86,6 +89,8 @@ temp_program::temp_program(const char* data, std::size_t size, const boost::file
     // must be exactly what was written. A link put under the name is opened
     // as itself, not followed, and so never matches.
     writing.reset();
+    if (staged_written_program_race)
+        staged_written_program_race(path_);
     held_ = file_handle(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!held_)
@@ -93,6 +98,10 @@ temp_program::temp_program(const char* data, std::size_t size, const boost::file
     if (!holds_exactly(held_.handle(), data, size))
         hm::throw_system_error(ERROR_FILE_INVALID);
     discard.active = false;
+}
+
+void set_written_program_race_for_testing(written_program_race race) {
+    staged_written_program_race = race;
 }
 
 temp_program::~temp_program() {

@@ -388,6 +388,45 @@ TEST_F(self_removal, fails_without_the_program_resource_and_writes_nothing) {
     EXPECT_FALSE(mapping) << "a record was published";
 }
 
+// Races that another program of the user can run against the hand-over,
+// staged by the host at the moment they would have to be won: a mapping
+// created under the free name that was found, before the uninstaller creates
+// it (the uninstaller would otherwise write its record into a mapping that
+// the other program can read and change); and one byte of the written
+// program changed, the size kept, before the program is held unchangeable.
+// Lost, each must start nothing and leave nothing; the first row shows that
+// the host starts the probe when nothing comes in between.
+TEST_F(self_removal, a_race_lost_at_the_hand_over_starts_nothing_and_leaves_nothing) {
+    const struct {
+        const char* name;
+        const wchar_t* staged;
+        DWORD exit_code;
+    } cases[] = {
+        {"nothing in between", L"", 1},
+        {"the mapping's name taken between the look and the creation", L"take_the_mapping_name", 2},
+        {"the written program changed before it is held", L"change_the_written_program", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path record_file = dir / (std::string(c.name) + ".txt");
+        const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
+        const fs::path host = install("self_removal_probe_host.exe", dir / c.name);
+
+        hm_test::child_process uninstaller(host, std::wstring(L"1 ") + c.staged);
+        EXPECT_EQ(uninstaller.wait(), c.exit_code) << "3: the record went into the other program's mapping";
+
+        const hm_test::record found = hm_test::read_record(record_file);
+        EXPECT_TRUE(fs::exists(host));
+        if (c.exit_code == 1) {
+            EXPECT_EQ(found.at("mapping_found"), "1");
+            remove_leftovers();
+            continue;
+        }
+        EXPECT_TRUE(found.empty()) << "the program was started";
+        EXPECT_TRUE(residue.entries().empty()) << "left behind:" << printed(residue.entries());
+    }
+}
+
 // An unelevated attacker of the same session. The user's TEMP and TMP lead
 // through a folder link; while the attacker holds "HmDelExeEvent", the
 // uninstaller waits between writing its program and starting it. Then the
