@@ -13,7 +13,8 @@
 #include <string>
 
 // The start-up checks where the real program cannot be led: a box that the
-// system refuses to show, and where the install log is looked for. Each case
+// system refuses to show, where the install log is looked for, and users of
+// every language. Each case
 // runs the checks in a helper program, since they change the process for
 // good (mutex, language, the parsed log). The end-to-end tests cover the
 // boxes that a user answers.
@@ -104,6 +105,55 @@ TEST(startup_checks, read_the_log_that_the_uninstall_key_points_to_and_go_on_wit
         EXPECT_EQ(outcome.at("mutex_owned"), "1");
         EXPECT_EQ(outcome.at("log_path"), c.log == log_file::none ? "" : hm_test::utf8(log_path.wstring()));
         EXPECT_EQ(outcome.at("log_entries"), std::to_string(c.entries));
+    }
+}
+
+// A user of each language the uninstaller knows, with no language recorded
+// by the product: the checks choose the user's language when it has a
+// translated table, and English for every other language, of the table or
+// not; the uninstaller's name, which starts every caption, says which.
+TEST(startup_checks, choose_the_users_language_when_it_is_translated_and_english_otherwise) {
+    constexpr int english = 1;
+    const struct {
+        const char* name;
+        const wchar_t* user;  // LANGID
+        int language;
+        const char* uninstaller_name;  // UTF-8
+    } cases[] = {
+        {"French", L"040C", 0, "D\xC3\xA9sinstalleur"},
+        {"English", L"0409", english, "Uninstaller"},
+        {"German", L"0407", 2, "Deinstallierer"},
+        {"Spanish", L"0C0A", 3, "Desinstalar"},
+        {"Portuguese", L"0816", 4, "Desinstalar"},
+        {"Turkish", L"041F", 7, "Kald\xC4\xB1r"},
+        {"Romanian", L"0418", 9, "Dezinstaleaza"},
+        {"Italian", L"0410", 11, "Disinstallazione"},
+        // Supported, but without a translated table.
+        {"Dutch", L"0413", english, "Uninstaller"},
+        {"Chinese", L"0804", english, "Uninstaller"},
+        {"Greek", L"0408", english, "Uninstaller"},
+        {"Polish", L"0415", english, "Uninstaller"},
+        {"Hebrew", L"040D", english, "Uninstaller"},
+        {"Vietnamese", L"042A", english, "Uninstaller"},
+        {"Hungarian", L"040E", english, "Uninstaller"},
+        // Languages of the table that the uninstaller does not support.
+        {"Danish", L"0406", english, "Uninstaller"},
+        {"Bulgarian", L"0402", english, "Uninstaller"},
+        {"Czech", L"0405", english, "Uninstaller"},
+        {"Norwegian", L"0414", english, "Uninstaller"},
+        {"Japanese", L"0411", english, "Uninstaller"},
+        // Not in the table at all.
+        {"Russian", L"0419", english, "Uninstaller"},
+    };
+    ASSERT_FALSE(hm_test::registry_key_exists(uninstall_key_name)) << "a language recorded by the product would win";
+    const hm_test::temp_dir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hm_test::record outcome = run_checks(dir, std::wstring(L"user=") + c.user);
+        ASSERT_FALSE(outcome.empty()) << "the checks did not come back";
+        EXPECT_EQ(outcome.at("answer"), "1");
+        EXPECT_EQ(outcome.at("language"), std::to_string(c.language));
+        EXPECT_EQ(outcome.at("uninstaller_name"), c.uninstaller_name);
     }
 }
 
