@@ -67,12 +67,12 @@ int wmain() {
     int entries = 0;
     for (const auto* e = u.log.first; e; e = e->next)
         ++entries;
-    hm_test::write_record(arguments[0],
-                          {{"answer", std::to_string(answer)},
-                           {"mutex_owned", std::to_string(u.mutex.owned())},
-                           {"language", std::to_string(hm::lang::settings::instance().index)},
-                           {"log_path", hm_test::utf8(u.log_path)},
-                           {"log_entries", std::to_string(entries)},
-                           {"uninstaller_name", hm_test::utf8(uninstall::localized_string(uninstall::text::uninstaller_name))}});
+    const std::wstring uninstaller_name = uninstall::localized_string(uninstall::text::uninstaller_name);
+    hm_test::write_record(arguments[0], {{"answer", std::to_string(answer)},
+                                         {"mutex_owned", std::to_string(u.mutex.owned())},
+                                         {"language", std::to_string(hm::lang::settings::instance().index)},
+                                         {"log_path", hm_test::utf8(u.log_path)},
+                                         {"log_entries", std::to_string(entries)},
+                                         {"uninstaller_name", hm_test::utf8(uninstaller_name)}});
     return 0;
 }
