@@ -14,13 +14,6 @@
 
 #include <exception>
 
-namespace {
-
-// What the main dialog ends with once the uninstall run has finished.
-constexpr INT_PTR uninstall_finished = 1;
-
-}  // namespace
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     // The resource's own size and colours; without the icon the windows
     // simply keep the system's.
@@ -35,7 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
             // the module whose templates they may have mirrored.
             const INT_PTR result = DialogBoxParamW(hm::lang::resource_module(), MAKEINTRESOURCEW(IDD_MAIN_DIALOG),
                                                    nullptr, uninstall::main_dialog_proc, 0);
-            if (result == uninstall_finished)
+            if (result == uninstall::uninstalled)
                 the_uninstaller.remove_self();
         }
     } catch (const std::exception&) {
