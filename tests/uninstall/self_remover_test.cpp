@@ -415,6 +415,60 @@ bool same_file(HANDLE a, HANDLE b) {
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
+// The command line's values count only as inherited handles of their kind;
+// one that does not check out is neither used nor closed, since it may be a
+// handle of the program's own. Asking an event or a semaphore what it is
+// takes nothing from it.
+TEST(take_handles, keeps_only_inherited_handles_of_their_kind) {
+    const hm_test::temp_dir dir;
+    uninstall::self_removal_record sent{};
+    const hm_test::published_record whole(sent);
+    const hm_test::published_record short_one(sent, sizeof sent - 1, dir / "short record.bin");
+    const hm_test::unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const hm_test::unique_handle semaphore(CreateSemaphoreW(nullptr, 1, 1, nullptr));
+    ASSERT_TRUE(event);
+    ASSERT_TRUE(semaphore);
+    const struct {
+        const char* name;
+        HANDLE mapping;
+        bool mapping_inheritable;
+        HANDLE event;
+        bool event_inheritable;
+        bool taken;
+    } cases[] = {
+        {"an inherited mapping and event", whole.mapping(), true, event.get(), true, true},
+        {"a mapping that was not inherited", whole.mapping(), false, event.get(), true, false},
+        {"an event that was not inherited", whole.mapping(), true, event.get(), false, false},
+        {"a mapping shorter than the record", short_one.mapping(), true, event.get(), true, false},
+        {"a semaphore for the event", whole.mapping(), true, semaphore.get(), true, false},
+        {"an event for the mapping", event.get(), true, event.get(), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HANDLE mapping = copy_for_check(c.mapping, c.mapping_inheritable);
+        const HANDLE released = copy_for_check(c.event, c.event_inheritable);
+        const std::wstring arguments = uninstall::format_self_removal_arguments({mapping, released});
+
+        const std::optional<sr::handed_handles> taken = sr::take_handles(arguments.c_str());
+
+        ASSERT_EQ(taken.has_value(), c.taken);
+        if (taken) {
+            EXPECT_EQ(taken->mapping.handle(), mapping);
+            EXPECT_EQ(taken->event.handle(), released);
+        } else {
+            DWORD flags = 0;
+            EXPECT_TRUE(GetHandleInformation(mapping, &flags)) << "a handle that did not check out was closed";
+            EXPECT_TRUE(GetHandleInformation(released, &flags)) << "a handle that did not check out was closed";
+            CloseHandle(mapping);
+            CloseHandle(released);
+        }
+        EXPECT_EQ(WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the event was set";
+        ASSERT_EQ(WaitForSingleObject(semaphore.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0))
+            << "the semaphore lost its count";
+        ReleaseSemaphore(semaphore.get(), 1, nullptr);
+    }
+}
+
 // Only the handle decides: whatever the record's path names, the file held
 // is the one that the process runs from, and a record whose handle is not an
 // inherited one of a live process leads to nothing.
