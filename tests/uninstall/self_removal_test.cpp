@@ -697,7 +697,7 @@ TEST_F(self_removal, acts_on_the_process_whose_handle_the_record_carries_whateve
 // program takes no record, so the stand-in that the record names stays,
 // and sets no event. Only the uninstaller's own command line leads to both.
 TEST_F(self_removal, takes_its_record_only_through_the_inherited_handles_that_its_command_line_names) {
-    using values = std::wstring (*)(HANDLE mapping, HANDLE event, HANDLE process);
+    using values = std::wstring (*)(HANDLE mapping, HANDLE event);
     enum class mapping_made { whole, one_byte_short, not_inheritable };
     const struct {
         const char* name;
@@ -706,26 +706,24 @@ TEST_F(self_removal, takes_its_record_only_through_the_inherited_handles_that_it
         bool found;
     } cases[] = {
         {"handles that were not inherited", mapping_made::not_inheritable,
-         [](HANDLE m, HANDLE e, HANDLE) { return uninstall::format_self_removal_arguments({m, e}); }, false},
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({m, e}); }, false},
         {"the two values swapped: handles of another kind", mapping_made::whole,
-         [](HANDLE m, HANDLE e, HANDLE) { return uninstall::format_self_removal_arguments({e, m}); }, false},
-        {"the record's process for the event", mapping_made::whole,
-         [](HANDLE m, HANDLE, HANDLE p) { return uninstall::format_self_removal_arguments({m, p}); }, false},
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({e, m}); }, false},
         {"a mapping one byte smaller than the record", mapping_made::one_byte_short,
-         [](HANDLE m, HANDLE e, HANDLE) { return uninstall::format_self_removal_arguments({m, e}); }, false},
-        {"no values", mapping_made::whole, [](HANDLE, HANDLE, HANDLE) { return std::wstring(); }, false},
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({m, e}); }, false},
+        {"no values", mapping_made::whole, [](HANDLE, HANDLE) { return std::wstring(); }, false},
         {"the mapping's value alone", mapping_made::whole,
-         [](HANDLE m, HANDLE, HANDLE) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(m)); }, false},
+         [](HANDLE m, HANDLE) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(m)); }, false},
         {"a third value", mapping_made::whole,
-         [](HANDLE m, HANDLE e, HANDLE) {
+         [](HANDLE m, HANDLE e) {
              return uninstall::format_self_removal_arguments({m, e}) + L" " +
                     std::to_wstring(reinterpret_cast<std::uintptr_t>(e));
          },
          false},
         {"names instead of numbers", mapping_made::whole,
-         [](HANDLE, HANDLE, HANDLE) { return std::wstring(L"HmUninstallFileMappingObject0 HmDelExeEvent"); }, false},
+         [](HANDLE, HANDLE) { return std::wstring(L"HmUninstallFileMappingObject0 HmDelExeEvent"); }, false},
         {"the uninstaller's command line", mapping_made::whole,
-         [](HANDLE m, HANDLE e, HANDLE) { return uninstall::format_self_removal_arguments({m, e}); }, true},
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({m, e}); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -745,8 +743,7 @@ TEST_F(self_removal, takes_its_record_only_through_the_inherited_handles_that_it
             ASSERT_TRUE(SetHandleInformation(released.get(), HANDLE_FLAG_INHERIT, 0));
         }
 
-        const bool set = run_built_self_remover(case_dir.path(), c.arguments(published.mapping(), released.get(),
-                                                                             process.get()),
+        const bool set = run_built_self_remover(case_dir.path(), c.arguments(published.mapping(), released.get()),
                                                 released.get(), finish.handle.get());
 
         EXPECT_EQ(set, c.found) << "the event";

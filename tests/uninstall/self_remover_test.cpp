@@ -451,7 +451,7 @@ TEST(take_handles, keeps_only_inherited_handles_of_their_kind) {
 
         const std::optional<sr::handed_handles> taken = sr::take_handles(arguments.c_str());
 
-        ASSERT_EQ(taken.has_value(), c.taken);
+        EXPECT_EQ(taken.has_value(), c.taken);
         if (taken) {
             EXPECT_EQ(taken->mapping.handle(), mapping);
             EXPECT_EQ(taken->event.handle(), released);
