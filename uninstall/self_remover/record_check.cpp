@@ -15,8 +15,9 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // link in the last element is opened itself, never the file that it leads
 // to.
 file_handle open_for_deletion(const std::wstring& full_path) {
-    return file_handle(CreateFileW(extended_path(full_path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                   share_all, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    constexpr DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+    return file_handle(CreateFileW(extended_path(full_path).c_str(), access, share_all, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 bool running(HANDLE process) {
