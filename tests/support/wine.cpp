@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <intrin.h>
+
+#include <array>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +66,25 @@ void point_unix_link(const boost::filesystem::path& link, const boost::filesyste
 
 void remove_unix_link(const boost::filesystem::path& link) {
     run_host_program({"rm", "-f", unix_name(link)});
+}
+
+bool emulated() {
+    constexpr unsigned highest_extended_leaf = 0x80000000;
+    constexpr unsigned first_brand_leaf = 0x80000002;
+    constexpr unsigned brand_leaves = 3;
+    std::array<int, 4> registers{};
+    __cpuid(registers.data(), static_cast<int>(highest_extended_leaf));
+    if (static_cast<unsigned>(registers[0]) < first_brand_leaf + brand_leaves - 1)
+        return false;
+    std::array<char, sizeof(registers) * brand_leaves + 1> brand{};
+    for (unsigned leaf = 0; leaf < brand_leaves; ++leaf) {
+        __cpuid(registers.data(), static_cast<int>(first_brand_leaf + leaf));
+        std::memcpy(brand.data() + sizeof(registers) * leaf, registers.data(), sizeof(registers));
+    }
+    // Only the emulation in software ("TCG") names itself so; qemu's virtual
+    // processors that run on the real one under KVM say "QEMU Virtual CPU".
+    constexpr char emulator_brand[] = "QEMU TCG CPU";
+    return std::strncmp(brand.data(), emulator_brand, sizeof(emulator_brand) - 1) == 0;
 }
 
 }  // namespace hm_test::wine
