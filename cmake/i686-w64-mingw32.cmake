@@ -10,5 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# The shipped build: compiled and linked only, since 32-bit code cannot run on
-# the build machines; no emulator, so no tests are registered.
+# The shipped build, tested as it ships: its test programs run under Wine's
+# 32-bit loader, in a 64-bit prefix as on 64-bit Windows (where the kernel
+# runs no 32-bit code, scripts/setup has qemu run that loader).
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

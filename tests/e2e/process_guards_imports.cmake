@@ -2,8 +2,8 @@
 # name rather than importing them: Windows 7's kernel32 has no
 # SetProcessMitigationPolicy, nor SetDefaultDllDirectories without its loader
 # update, and an import would keep the program from starting there. Read
-# from the files alone, so that the 32-bit build that ships, never run here,
-# is checked as well.
+# from the files alone: a program that imports them starts all the same
+# where the system has them, as Wine does.
 #   OBJDUMP    an objdump that reads PE32 and PE32+ files
 #   PROGRAMS   the programs to check, "|" between them
 #   FUNCTIONS  the functions to look up, "|" between them
@@ -17,7 +17,7 @@ string(REPLACE "|" ";" programs "${PROGRAMS}")
 string(REPLACE "|" ";" functions "${FUNCTIONS}")
 foreach(program IN LISTS programs)
   if(NOT EXISTS "${program}")
-    message(FATAL_ERROR "${program} is missing: scripts/build builds both builds")
+    message(FATAL_ERROR "${program} is missing")
   endif()
   execute_process(COMMAND "${OBJDUMP}" -p "${program}"
     OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE result)

@@ -13,14 +13,11 @@ set_tests_properties(${test_name} PROPERTIES
 set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT
   "HM_UNINSTALLER=$<TARGET_FILE:uninstall>;HM_TEST_STDERR=${stderr_file}")
 
-# Neither program imports the functions that set the guards up, in this
-# build or in the 32-bit one that ships (built beside this one, never run
-# here).
-set(HM_SHIPPED_BUILD_DIR "${CMAKE_BINARY_DIR}/../i686" CACHE PATH
-  "The 32-bit build beside this one, whose programs tests read but never run")
+# Neither program imports the functions that set the guards up; each build
+# checks its own programs.
 add_test(NAME process_guards_not_imported
   COMMAND ${CMAKE_COMMAND}
     -DOBJDUMP=${CMAKE_OBJDUMP}
-    "-DPROGRAMS=$<TARGET_FILE:uninstall>|$<TARGET_FILE:self_remover>|${HM_SHIPPED_BUILD_DIR}/uninstall.exe|${HM_SHIPPED_BUILD_DIR}/uninstall/self_remover/self_remover.exe"
+    "-DPROGRAMS=$<TARGET_FILE:uninstall>|$<TARGET_FILE:self_remover>"
     "-DFUNCTIONS=SetProcessMitigationPolicy|SetDefaultDllDirectories"
     -P ${CMAKE_CURRENT_LIST_DIR}/process_guards_imports.cmake)

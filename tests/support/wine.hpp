@@ -5,6 +5,9 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <string>
+#include <vector>
+
 namespace hm_test::wine {
 
 // True under Wine (its ntdll exports wine_get_version).
@@ -61,5 +64,21 @@ void restart_prefix();
 // of the prefix; std::runtime_error when the link cannot be made.
 void point_unix_link(const boost::filesystem::path& link, const boost::filesystem::path& target);
 void remove_unix_link(const boost::filesystem::path& link);
+
+// Runs a host program (the first argument, searched for in the host's PATH)
+// to its end and answers its exit code; std::runtime_error outside Wine.
+int run_host_program(std::vector<std::string> arguments);
+
+// Where the emulator differs from a processor. The i686 build's tests run
+// Wine's 32-bit side, on qemu's emulated x86 where the kernel runs no 32-bit
+// code (scripts/setup). A fault of the emulator, or of Wine's 32-bit side on
+// it, is named below with its evidence: the same program passes in the
+// x86-64 build, the crash is in the emulator's or Wine's own Unix code, or a
+// program without our code shows it too. It narrows a check only while
+// emulated(), and never skips a whole test program.
+
+// True when this process runs on qemu's processor emulated in software (the
+// brand that CPUID reports); false on a real or a virtualised processor.
+bool emulated();
 
 }  // namespace hm_test::wine
