@@ -9,6 +9,8 @@
 
 #include "uninstall/run_log.hpp"
 
+#include "support/temp_dir.hpp"
+
 #include <windows.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -83,10 +85,7 @@ double median(std::vector<double> values) {
 
 int wmain() {
     try {
-        wchar_t temp[MAX_PATH + 1] = {};
-        if (GetTempPathW(MAX_PATH, temp) == 0)
-            throw std::runtime_error("GetTempPathW failed");
-        const fs::path root = fs::path(temp) / (L"hm-bench-run-log-" + std::to_wstring(GetCurrentProcessId()));
+        const hm_test::temp_dir root;
         const fs::path tree = root / L"tree";
         const fs::path log_path = root / L"uninstall.log";
 
@@ -104,7 +103,6 @@ int wmain() {
             }
             ratios.push_back(pair[1] / pair[0]);
         }
-        fs::remove_all(root);
 
         std::printf("%d files, median of %d runs\n", files, runs);
         std::printf("  (a) bare DeleteFileW loop:       %8.3f s\n", median(bare));

@@ -31,32 +31,27 @@ void empty(HANDLE file) {
         throw_last_error();
 }
 
-void append_digits(std::string& out, unsigned value, int width) {
-    char digits[8];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        digits[i] = static_cast<char>('0' + value % 10);
-    out.append(digits, static_cast<std::size_t>(width));
-}
-
 // "YYYY-MM-DD hh:mm:ss.mmm " by hand: a line per deleted file must cost
 // next to nothing beside the deletion itself.
 void append_time_stamp(std::string& out) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    append_digits(out, now.wYear, 4);
-    out += '-';
-    append_digits(out, now.wMonth, 2);
-    out += '-';
-    append_digits(out, now.wDay, 2);
-    out += ' ';
-    append_digits(out, now.wHour, 2);
-    out += ':';
-    append_digits(out, now.wMinute, 2);
-    out += ':';
-    append_digits(out, now.wSecond, 2);
-    out += '.';
-    append_digits(out, now.wMilliseconds, 3);
-    out += ' ';
+    const struct {
+        unsigned value;
+        int width;
+        char after;
+    } fields[] = {
+        {now.wYear, 4, '-'}, {now.wMonth, 2, '-'},  {now.wDay, 2, ' '},
+        {now.wHour, 2, ':'}, {now.wMinute, 2, ':'}, {now.wSecond, 2, '.'}, {now.wMilliseconds, 3, ' '},
+    };
+    for (const auto& field : fields) {
+        char digits[4];
+        unsigned value = field.value;
+        for (int i = field.width - 1; i >= 0; --i, value /= 10)
+            digits[i] = static_cast<char>('0' + value % 10);
+        out.append(digits, static_cast<std::size_t>(field.width));
+        out += field.after;
+    }
 }
 
 }  // namespace

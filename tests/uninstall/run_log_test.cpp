@@ -97,7 +97,8 @@ TEST(run_log, a_plain_file_or_none_at_the_name_becomes_an_empty_log) {
 // must not empty or write the file that it leads to.
 struct refused_case {
     const char* name;
-    std::function<void(const fs::path& name, const fs::path& victim)> plant;
+    // Puts the row's entry into `dir` beside `victim`, and gives its name.
+    std::function<fs::path(const fs::path& dir, const fs::path& victim)> plant;
     DWORD error;
     bool shown = true;  // false: the platform cannot show the refusal
 };
@@ -106,26 +107,34 @@ TEST(run_log, a_name_that_is_not_a_plain_file_of_its_own_is_refused_and_what_it_
     std::optional<hm_test::file_link> link;
     const std::vector<refused_case> cases = {
         {"a hard link to another file",
-         [](const fs::path& name, const fs::path& victim) {
-             if (!CreateHardLinkW(name.c_str(), victim.c_str(), nullptr))
+         [](const fs::path& dir, const fs::path& victim) {
+             if (!CreateHardLinkW((dir / L"uninstall.log").c_str(), victim.c_str(), nullptr))
                  throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "hard link");
+             return dir / L"uninstall.log";
          },
          ERROR_CANT_ACCESS_FILE},
         {"a symbolic link to another file",
-         [&link](const fs::path& name, const fs::path& victim) { link.emplace(name, victim); },
+         [&link](const fs::path& dir, const fs::path& victim) {
+             return link.emplace(dir / L"uninstall.log", victim).path();
+         },
          ERROR_CANT_ACCESS_FILE,
          !hm_test::wine::follows_a_file_link_opened_as_itself()},
-        {"a folder", [](const fs::path& name, const fs::path&) { fs::create_directory(name); }, ERROR_ACCESS_DENIED},
+        {"a device", [](const fs::path&, const fs::path&) { return fs::path(L"NUL"); }, ERROR_CANT_ACCESS_FILE},
+        {"a folder",
+         [](const fs::path& dir, const fs::path&) {
+             fs::create_directory(dir / L"uninstall.log");
+             return dir / L"uninstall.log";
+         },
+         ERROR_ACCESS_DENIED},
     };
     for (const refused_case& c : cases) {
         if (!c.shown)
             continue;
         SCOPED_TRACE(c.name);
         const hm_test::temp_dir dir;
-        const fs::path name = dir / L"uninstall.log";
         const fs::path victim = dir / L"victim.ini";
         hm_test::write_file(victim, old_content);
-        c.plant(name, victim);
+        const fs::path name = c.plant(dir.path(), victim);
 
         try {
             uninstall::run_log log(name);
