@@ -36,6 +36,11 @@ inline bool traces_calls() { return running(); }
 // search for libraries on Windows; Wine 8 keeps looking there.
 inline bool searches_the_current_folder_after_an_empty_dll_directory() { return running(); }
 
+// Wine 8 opens the file that a host's symbolic link leads to even when asked
+// to open the link itself (FILE_FLAG_OPEN_REPARSE_POINT), and shows no
+// reparse point: a link at a file's name cannot be told from the file.
+inline bool follows_a_file_link_opened_as_itself() { return running(); }
+
 // Wine restarts a prefix with "wineboot -r", which carries out the renames
 // and deletions pending for the next restart, and nothing of the session
 // ends; Windows has no such thing. Throws std::runtime_error when wineboot
