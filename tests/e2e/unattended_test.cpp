@@ -23,6 +23,8 @@
 #include <windows.h>
 
 #include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -52,11 +54,17 @@ protected:
     }
 
     // Runs the uninstaller with `arguments` to its end, watching for its
-    // windows: there must be none. Its exit code.
+    // windows: there must be none. Its exit code; STILL_ACTIVE when it did
+    // not end in time, which a window left waiting for a user would cause.
     long run_quietly(const std::wstring& arguments, hm_test::rights access = hm_test::rights::same) {
         hm_test::running_uninstaller uninstaller(product, access, {}, arguments);
         hm_test::window_watch watch(GetProcessId(uninstaller.process().handle()));
-        const long exit_code = uninstaller.wait_for_exit();
+        long exit_code = STILL_ACTIVE;
+        try {
+            exit_code = uninstaller.wait_for_exit();
+        } catch (const std::runtime_error& e) {
+            ADD_FAILURE() << e.what();
+        }
         EXPECT_THAT(watch.finish(), ::testing::IsEmpty()) << "windows were shown";
         return exit_code;
     }
@@ -89,6 +97,8 @@ struct quiet_case {
     bool keep_private;
     const char* product_option;
 };
+
+void PrintTo(const quiet_case& c, std::ostream* out) { *out << c.name; }
 
 class quiet_uninstall : public unattended, public ::testing::WithParamInterface<quiet_case> {};
 
@@ -134,6 +144,8 @@ struct refusal_case {
     hm_test::rights access;
     long exit_code;
 };
+
+void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
 
 class quiet_refusal : public unattended, public ::testing::WithParamInterface<refusal_case> {};
 
@@ -272,6 +284,8 @@ struct box_case {
     const wchar_t* arguments;
     const wchar_t* named;  // in the box's text besides the options
 };
+
+void PrintTo(const box_case& c, std::ostream* out) { *out << c.name; }
 
 class options_box : public unattended, public ::testing::WithParamInterface<box_case> {};
 

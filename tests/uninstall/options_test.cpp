@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct options_case {
     std::wstring log_file;
     std::wstring not_understood;
 };
+
+void PrintTo(const options_case& c, std::ostream* out) { *out << c.name; }
 
 class options_parse : public ::testing::TestWithParam<options_case> {};
 
