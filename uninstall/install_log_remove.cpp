@@ -83,7 +83,9 @@ LSTATUS delete_uninstall_key() {
     return SHDeleteKeyW(parent.handle(), hm::product_name(hm::current_product).c_str());
 }
 
-item_outcome outcome_of_error(DWORD error) { return is_missing(error) ? item_outcome::not_there : item_outcome::failed; }
+item_outcome outcome_of_error(DWORD error) {
+    return is_missing(error) ? item_outcome::not_there : item_outcome::failed;
+}
 
 // Reports only when asked to: without a report the walk costs what it always did.
 void report_item(run_report* report, const install_log::entry& item, item_outcome outcome,

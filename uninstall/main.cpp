@@ -40,9 +40,12 @@ bool uninstall_as_asked(uninstall::uninstaller& the_uninstaller, const uninstall
     // module whose templates they may have mirrored.
     const INT_PTR result = DialogBoxParamW(hm::lang::resource_module(), MAKEINTRESOURCEW(IDD_MAIN_DIALOG), nullptr,
                                            uninstall::main_dialog_proc, reinterpret_cast<LPARAM>(&asked));
-    if (result == uninstall::cancelled)
-        the_uninstaller.report.stopped(L"cancelled by the user");
-    return result == uninstall::uninstalled;
+    if (result == uninstall::uninstalled)
+        return true;
+    the_uninstaller.report.stopped(result == uninstall::cancelled
+                                       ? L"cancelled by the user"
+                                       : L"the main dialog ended before the uninstall had finished");
+    return false;
 }
 
 }  // namespace

@@ -310,9 +310,11 @@ INSTANTIATE_TEST_SUITE_P(command_lines, options_box,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With a user at the screen, "/keep-private" ticks the box, which the user
-// may still change.
-TEST_F(unattended, keep_private_ticks_the_main_dialog_s_box) {
-    hm_test::running_uninstaller uninstaller(product, hm_test::rights::same, {}, L"/keep-private");
+// may still change, and the log follows the run to the user's Cancel.
+TEST_F(unattended, with_a_user_keep_private_ticks_the_box_and_the_log_ends_at_cancel) {
+    const fs::path log = dir / "cancelled.log";
+    hm_test::running_uninstaller uninstaller(product, hm_test::rights::same, {},
+                                             L"/keep-private /log \"" + log.wstring() + L"\"");
 
     const HWND dialog = uninstaller.main_dialog();
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_KEEP_PRIVATE), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -320,6 +322,12 @@ TEST_F(unattended, keep_private_ticks_the_main_dialog_s_box) {
 
     EXPECT_EQ(uninstaller.wait_for_exit(), 0);
     expect_untouched();
+    const std::vector<std::string> lines = log_lines(log);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_THAT(lines.front(),
+                ::testing::EndsWith("options: /keep-private /log \"" + hm_test::utf8(log.wstring()) + "\""));
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
+                ::testing::ElementsAre("stopped: cancelled by the user", "exit code 0"));
 }
 
 // Under "/quiet" not even the start-up before the entry point may show a
