@@ -179,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         refusal_case{"unknown_option", L"/quiet /verysilent", obstacle::none, hm_test::rights::same, 87},
         refusal_case{"log_without_its_file", L"/log /quiet", obstacle::none, hm_test::rights::same, 87},
+        refusal_case{"log_cannot_be_created", L"/quiet /log C:\\hm-no-such-folder\\run.log", obstacle::none,
+                     hm_test::rights::same, ERROR_PATH_NOT_FOUND},
         refusal_case{"not_an_administrator", L"/quiet", obstacle::none, hm_test::rights::without_administrators, 740},
         refusal_case{"second_copy", L"/quiet", obstacle::second_copy, hm_test::rights::same, 1618},
         refusal_case{"product_running", L"/quiet", obstacle::product_running, hm_test::rights::same, 1603},
