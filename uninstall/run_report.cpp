@@ -82,6 +82,11 @@ void run_report::check(const wchar_t* what, const std::wstring& outcome) {
         write(L"check: " + std::wstring(what) + L": " + outcome);
 }
 
+void run_report::check(const wchar_t* what, const std::wstring& outcome, DWORD error) {
+    if (log_.is_open())
+        check(what, outcome + L": " + error_text(error));
+}
+
 void run_report::unregistered(const boost::filesystem::path& program, DWORD exit_code) {
     if (log_.is_open())
         write(L"unregistration: " + quoted(program) + L" ended with exit code " +

@@ -37,6 +37,8 @@ public:
     void started(const options& asked);
     // One start-up check: what it looked at and what it found.
     void check(const wchar_t* what, const std::wstring& outcome);
+    // The same for a check that failed with the system's `error`.
+    void check(const wchar_t* what, const std::wstring& outcome, DWORD error);
     // The product's program was started to unregister the product and
     // ended with `exit_code`.
     void unregistered(const boost::filesystem::path& program, DWORD exit_code);

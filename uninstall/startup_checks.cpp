@@ -1,7 +1,6 @@
 #include "uninstall/uninstaller.hpp"
 
 #include "hm/app/names.hpp"
-#include "hm/error.hpp"
 #include "hm/lang/language.hpp"
 #include "hm/lang/settings.hpp"
 #include "hm/reg/key.hpp"
@@ -136,8 +135,7 @@ startup_result uninstaller::startup_checks(const options& asked) {
     // Nothing has changed yet, so the user can try again.
     if (!log_path.empty()) {
         if (const DWORD error = log.read(log_path.c_str())) {
-            report.check(L"install log", log_path + L": unreadable: " + hm::system_error_text(error, 0) + L" (" +
-                                             std::to_wstring(error) + L")");
+            report.check(L"install log", log_path + L": unreadable", error);
             show_system_error(error);
             return startup_result::log_unreadable;
         }
