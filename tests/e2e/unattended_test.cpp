@@ -143,6 +143,10 @@ struct refusal_case {
     obstacle in_the_way;
     hm_test::rights access;
     long exit_code;
+    // In the line of the check that stopped the run, the last before the
+    // exit code in the run's log; null for a run that stops before its log
+    // is open (and then runs without "/log").
+    const char* stopping_check;
 };
 
 void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
@@ -167,24 +171,40 @@ TEST_P(quiet_refusal, removes_nothing_and_says_why_in_its_exit_code) {
         break;
     }
 
-    EXPECT_EQ(run_quietly(c.arguments, c.access), c.exit_code);
+    const fs::path log = dir / "refused.log";
+    std::wstring arguments = c.arguments;
+    if (c.stopping_check)
+        arguments += L" /log \"" + log.wstring() + L"\"";
+
+    EXPECT_EQ(run_quietly(arguments, c.access), c.exit_code);
 
     if (holder)
         holder->finish();
     expect_untouched();
+    if (!c.stopping_check)
+        return;
+    const std::vector<std::string> lines = log_lines(log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines[lines.size() - 2], ::testing::StartsWith("check: "));
+    EXPECT_THAT(lines[lines.size() - 2], ::testing::HasSubstr(c.stopping_check));
+    EXPECT_EQ(lines.back(), "exit code " + std::to_string(c.exit_code));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     exit_codes, quiet_refusal,
     ::testing::Values(
-        refusal_case{"unknown_option", L"/quiet /verysilent", obstacle::none, hm_test::rights::same, 87},
-        refusal_case{"log_without_its_file", L"/log /quiet", obstacle::none, hm_test::rights::same, 87},
+        refusal_case{"unknown_option", L"/quiet /verysilent", obstacle::none, hm_test::rights::same, 87, nullptr},
+        refusal_case{"log_without_its_file", L"/log /quiet", obstacle::none, hm_test::rights::same, 87, nullptr},
         refusal_case{"log_cannot_be_created", L"/quiet /log C:\\hm-no-such-folder\\run.log", obstacle::none,
-                     hm_test::rights::same, ERROR_PATH_NOT_FOUND},
-        refusal_case{"not_an_administrator", L"/quiet", obstacle::none, hm_test::rights::without_administrators, 740},
-        refusal_case{"second_copy", L"/quiet", obstacle::second_copy, hm_test::rights::same, 1618},
-        refusal_case{"product_running", L"/quiet", obstacle::product_running, hm_test::rights::same, 1603},
-        refusal_case{"install_log_unreadable", L"/quiet", obstacle::log_held, hm_test::rights::same, 1603}),
+                     hm_test::rights::same, ERROR_PATH_NOT_FOUND, nullptr},
+        refusal_case{"not_an_administrator", L"/quiet", obstacle::none, hm_test::rights::without_administrators, 740,
+                     "administrator rights: missing: You should have Administrator Rights"},
+        refusal_case{"second_copy", L"/quiet", obstacle::second_copy, hm_test::rights::same, 1618,
+                     "application mutex: held by another copy"},
+        refusal_case{"product_running", L"/quiet", obstacle::product_running, hm_test::rights::same, 1603,
+                     "product: running"},
+        refusal_case{"install_log_unreadable", L"/quiet", obstacle::log_held, hm_test::rights::same, 1603,
+                     ": unreadable: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One item of each outcome, carried out quietly with private files kept:
