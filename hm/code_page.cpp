@@ -39,11 +39,10 @@ std::codecvt_base::result convert_whole(const From* from, const From* from_end, 
     return std::codecvt_base::ok;
 }
 
-// The conversion functions refuse every flag but the one that reports invalid
-// input (ERROR_INVALID_FLAGS) for these: UTF-8, which Windows 10 and later
-// offer as the ANSI code page, UTF-7, GB 18030, the ISO 2022 and ISCII code
-// pages, and the symbol code page. Refused, the flags would make every
-// conversion fail, and an 8-bit install log read as empty.
+// The conversion functions answer ERROR_INVALID_FLAGS for every flag with
+// UTF-7, the ISO 2022 code pages (50220 to 50229), the ISCII ones (57002 to
+// 57011) and the symbol code page, and for every flag but the one that
+// reports invalid input with UTF-8 and GB 18030 (54936).
 bool takes_conversion_flags(UINT code_page) {
     return !(code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 54936 || code_page == CP_SYMBOL ||
              (code_page >= 50220 && code_page <= 50229) || (code_page >= 57002 && code_page <= 57011));
@@ -61,12 +60,15 @@ UINT actual_code_page(UINT code_page) {
     return GetCPInfoExW(code_page, 0, &info) ? info.CodePage : code_page;
 }
 
-w2a_codecvt::w2a_codecvt(std::uint32_t code_page)
-    : code_page(code_page),
-      to_wide_flags_(takes_conversion_flags(actual_code_page(code_page)) ? MB_PRECOMPOSED : 0),
-      // No best fit: a character the code page lacks must not turn into a
-      // lookalike that names something else (a path, a locale).
-      to_narrow_flags_(to_wide_flags_ ? WC_NO_BEST_FIT_CHARS : 0) {}
+conversion_flags conversion_flags_for(std::uint32_t code_page) {
+    if (!takes_conversion_flags(actual_code_page(code_page)))
+        return {0, 0};
+    // No best fit: a character the code page lacks must not turn into a
+    // lookalike that names something else (a path, a locale).
+    return {MB_PRECOMPOSED, WC_NO_BEST_FIT_CHARS};
+}
+
+w2a_codecvt::w2a_codecvt(std::uint32_t code_page) : code_page(code_page), flags_(conversion_flags_for(code_page)) {}
 
 bool w2a_codecvt::do_always_noconv() const noexcept {
     return false;
@@ -84,7 +86,7 @@ w2a_codecvt::result w2a_codecvt::do_in(state_type& /*state*/, const extern_type*
                                        const extern_type* from_end, const extern_type*& from_next,
                                        intern_type* to, intern_type* to_end, intern_type*& to_next) const {
     return convert_whole(from, from_end, from_next, to, to_end, to_next, [&](int from_count, int to_count) {
-        return MultiByteToWideChar(code_page, to_wide_flags_, from, from_count, to, to_count);
+        return MultiByteToWideChar(code_page, flags_.to_wide, from, from_count, to, to_count);
     });
 }
 
@@ -92,7 +94,7 @@ w2a_codecvt::result w2a_codecvt::do_out(state_type& /*state*/, const intern_type
                                         const intern_type* from_end, const intern_type*& from_next,
                                         extern_type* to, extern_type* to_end, extern_type*& to_next) const {
     return convert_whole(from, from_end, from_next, to, to_end, to_next, [&](int from_count, int to_count) {
-        return WideCharToMultiByte(code_page, to_narrow_flags_, from, from_count, to, to_count, nullptr, nullptr);
+        return WideCharToMultiByte(code_page, flags_.to_narrow, from, from_count, to, to_count, nullptr, nullptr);
     });
 }
 
@@ -107,7 +109,7 @@ int w2a_codecvt::do_length(state_type& /*state*/, const extern_type* from, const
     if (from == from_end || from_end - from > max_count)
         return 0;
     const int units =
-        MultiByteToWideChar(code_page, to_wide_flags_, from, static_cast<int>(from_end - from), nullptr, 0);
+        MultiByteToWideChar(code_page, flags_.to_wide, from, static_cast<int>(from_end - from), nullptr, 0);
     if (units <= 0)
         return 0;
     return static_cast<std::size_t>(units) < max ? units : static_cast<int>(max);

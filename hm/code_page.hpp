@@ -10,6 +10,20 @@
 namespace hm {
 namespace details {
 
+// The flags that keep conversions through a code page exact: precomposed
+// characters in, no best-fit lookalikes out. Windows refuses them for UTF-8
+// (the ANSI code page by a user setting since Windows 10), UTF-7, GB 18030,
+// the ISO 2022 and ISCII code pages and the symbol code page, and fails every
+// conversion that passes them; those get none.
+struct conversion_flags {
+    std::uint32_t to_wide;    // for MultiByteToWideChar
+    std::uint32_t to_narrow;  // for WideCharToMultiByte
+};
+
+// The flags for `code_page`; CP_ACP, CP_OEMCP, CP_MACCP and CP_THREAD_ACP
+// are judged by the code page that they stand for at the time of the call.
+conversion_flags conversion_flags_for(std::uint32_t code_page);
+
 // A codecvt facet whose every conversion is one system call over the whole
 // input, so it keeps no state between calls. It is made on the stack for one
 // conversion and never installed in a locale.
@@ -40,9 +54,7 @@ protected:
                   std::size_t max) const override;
 
 private:
-    // The flags that keep conversions exact, where the code page takes them.
-    std::uint32_t to_wide_flags_;
-    std::uint32_t to_narrow_flags_;
+    conversion_flags flags_;
 };
 
 }  // namespace details

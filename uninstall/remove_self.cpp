@@ -6,10 +6,11 @@
 #include "hm/fs/temp_path.hpp"
 #include "hm/memstream.hpp"
 #include "hm/res/resource.hpp"
+#include "uninstall/inherited_handles.hpp"
 #include "uninstall/name_draws.hpp"
 #include "uninstall/private_folder.hpp"
 #include "uninstall/scoped_handle.hpp"
-#include "uninstall/self_removal_races.hpp"
+#include "uninstall/self_removal_arguments.hpp"
 #include "uninstall/self_removal_record.hpp"
 #include "uninstall/temp_program.hpp"
 
@@ -32,17 +33,6 @@ const wchar_t* const program_resource_name = MAKEINTRESOURCEW(131);
 // write to would also lend the program its DLLs.
 const wchar_t folder_name_model[] = L"hm-%%%%%%%%";
 const wchar_t program_name_model[] = L"hm-%%%%%.tmp";
-
-// Numbered, so that several uninstallers can publish their records at once;
-// local names, since the two programs run in one session.
-const wchar_t mapping_name_prefix[] = L"HmUninstallFileMappingObject";
-constexpr int mapping_numbers = 10000;
-
-// One name for all: uninstallers that end at the same time take turns.
-const wchar_t release_event_name[] = L"HmDelExeEvent";
-constexpr DWORD event_poll_interval_ms = 100;
-
-mapping_name_race staged_mapping_name_race = nullptr;
 
 // The self-removal program, unpacked into memory; nothing when the resource
 // is missing or does not unpack.
@@ -75,42 +65,37 @@ bool fill_record(self_removal_record& record, std::int32_t dir_levels) {
     return true;
 }
 
-// The record under the first free name; the mapping lives while the handle
-// does. An empty handle when no name is free or the mapping fails.
-scoped_handle publish(const self_removal_record& record, std::wstring& name) {
-    for (int number = 0; number < mapping_numbers; ++number) {
-        name = mapping_name_prefix + std::to_wstring(number);
-        if (scoped_handle in_use{OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str())})
-            continue;
-        if (staged_mapping_name_race)
-            staged_mapping_name_race(name.c_str());
-        // Another uninstaller may take the name between the look and the
-        // creation; then this one gives up rather than share its mapping.
-        scoped_handle mapping(
-            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof record, name.c_str()));
-        if (!mapping || GetLastError() == ERROR_ALREADY_EXISTS)
-            return {};
-        void* const view = MapViewOfFile(mapping.handle(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
-        if (!view)
-            return {};
-        std::memcpy(view, &record, sizeof record);
-        FlushViewOfFile(view, 0);
-        UnmapViewOfFile(view);
-        return mapping;
-    }
-    return {};
+// Handles that only the self-removal program inherits, and only through the
+// list that names them when it starts: nothing that another program of the
+// session could find by a name, and so take first, hold or rewrite.
+SECURITY_ATTRIBUTES inheritable() {
+    SECURITY_ATTRIBUTES attributes{};
+    attributes.nLength = sizeof attributes;
+    attributes.bInheritHandle = TRUE;
+    return attributes;
 }
 
-// The event, once no other process holds one of that name: another
-// uninstaller's self-removal program may be taking over right now.
+// The record in a mapping of its own, which lives while the handle does; an
+// empty handle when the mapping cannot be made or written.
+scoped_handle publish(const self_removal_record& record) {
+    SECURITY_ATTRIBUTES attributes = inheritable();
+    scoped_handle mapping(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, sizeof record, nullptr));
+    if (!mapping)
+        return {};
+    void* const view = MapViewOfFile(mapping.handle(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (!view)
+        return {};
+    std::memcpy(view, &record, sizeof record);
+    FlushViewOfFile(view, 0);
+    UnmapViewOfFile(view);
+    return mapping;
+}
+
+// Set by the self-removal program once it holds its copy of the record.
 scoped_handle create_release_event() {
-    for (;;) {
-        scoped_handle event(CreateEventW(nullptr, TRUE, FALSE, release_event_name));
-        if (!event || GetLastError() != ERROR_ALREADY_EXISTS)
-            return event;
-        event.reset();
-        Sleep(event_poll_interval_ms);
-    }
+    SECURITY_ATTRIBUTES attributes = inheritable();
+    return scoped_handle(CreateEventW(&attributes, TRUE, FALSE, nullptr));
 }
 
 // The current directory of the program and of the command processor that it
@@ -139,23 +124,23 @@ bool start_self_removal(const self_removal_record& record, const hm::memstream& 
     const auto bytes = unpacked.rdbuf()->view();
     temp_program program(bytes.data, bytes.size, folder.path(), program_name_model, names);
 
-    std::wstring mapping_name;
-    const scoped_handle mapping = publish(record, mapping_name);
+    const scoped_handle mapping = publish(record);
     if (!mapping)
         return false;
-
     const scoped_handle event = create_release_event();
     if (!event)
         return false;
 
-    std::wstring command_line = L"\"" + program.path().wstring() + L"\" " + mapping_name;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    const inherited_handles inherited({record.process_handle(), mapping.handle(), event.handle()});
+    std::wstring command_line = L"\"" + program.path().wstring() + L"\" " +
+                                format_self_removal_arguments({mapping.handle(), event.handle()});
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = inherited.list();
     PROCESS_INFORMATION started{};
-    // Inheritance is for the record's process handle, the only handle that
-    // this program makes inheritable.
-    const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                                   nullptr, current_directory.c_str(), &startup, &started);
+    const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                                   NORMAL_PRIORITY_CLASS | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                   current_directory.c_str(), &startup.StartupInfo, &started);
     program.release();
     if (!ok)
         return false;
@@ -175,10 +160,6 @@ bool start_self_removal(const self_removal_record& record, const hm::memstream& 
 }
 
 }  // namespace
-
-void set_mapping_name_race_for_testing(mapping_name_race race) {
-    staged_mapping_name_race = race;
-}
 
 bool uninstaller::remove_self() {
     // What can refuse without writing anything comes first.

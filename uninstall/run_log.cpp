@@ -31,6 +31,10 @@ void empty(HANDLE file) {
         throw_last_error();
 }
 
+constexpr std::size_t time_stamp_bytes = sizeof "YYYY-MM-DD hh:mm:ss.mmm " - 1;
+// A UTF-16 unit takes at most three bytes of UTF-8; a pair of them, four.
+constexpr std::size_t most_utf8_bytes_per_unit = 3;
+
 // "YYYY-MM-DD hh:mm:ss.mmm " by hand: a line per deleted file must cost
 // next to nothing beside the deletion itself.
 void append_time_stamp(std::string& out) {
@@ -91,7 +95,7 @@ void run_log::write(const std::wstring& text) noexcept {
         return;
     try {
         std::string line;
-        line.reserve(24 + text.size() * 3 + 2);
+        line.reserve(time_stamp_bytes + text.size() * most_utf8_bytes_per_unit + 2);
         append_time_stamp(line);
         const std::size_t text_start = line.size();
         line += hm::to_utf8(text.data(), text.data() + text.size());

@@ -33,6 +33,10 @@ public:
     // and what it leads to is left unchanged. Every other failure, a folder
     // at the name or a missing folder on the path among them, throws
     // std::system_error in the system category with the system's own code.
+    // A junction on a folder of the path is left to redirection trust
+    // (hm/sec/redirection_trust.hpp), which refuses those a standard user
+    // made and keeps the system's own working: open the log after turning
+    // it on.
     explicit run_log(const boost::filesystem::path& file);
 
     run_log(run_log&&) noexcept;

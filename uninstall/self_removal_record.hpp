@@ -1,7 +1,8 @@
 // The one message from the uninstaller to its self-removal program: which
-// process to outlive, which file to delete and how many folder levels above
-// it to remove. The uninstaller writes it into a named file mapping and the
-// self-removal program copies it out once; both builds share its layout.
+// process to outlive, the file that it runs from and how many folder levels
+// above that file to remove. The uninstaller writes it into a file mapping
+// that only the self-removal program inherits, which copies it out once;
+// both builds share its layout.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +23,9 @@ struct self_removal_record {
     // processes can share them; the value is sign-extended when read back,
     // as the system's own handle conversions do.
     std::int32_t process;
-    // The uninstaller's own file, always terminated within the field.
+    // The uninstaller's own file, always terminated within the field. The
+    // self-removal program never opens it: it deletes the file that the
+    // system names as the image of `process`.
     wchar_t exe_path[path_capacity];
     // Folder levels above the file to remove: 0 none, n > 0 up to n, -1
     // until the first folder that cannot be removed.

@@ -7,8 +7,6 @@
 #include "hm/fs/module_path.hpp"
 #include "hm/lang/locale.hpp"
 #include "hm/scope_exit.hpp"
-#include "hm/sec/dll_search.hpp"
-#include "hm/sec/redirection_trust.hpp"
 #include "hm/ui/hooks.hpp"
 #include "hm/version_info.hpp"
 
@@ -109,14 +107,9 @@ bool ensure_application_initialized() {
 }
 
 bool initialize_process() {
-    // A program of the library runs elevated. Before anything loads a
-    // library on its behalf, none is taken from the current folder or PATH,
-    // where a standard user may have planted one. Before anything opens a
-    // file, a junction that such a user made on one of its paths would send
-    // its reads and deletions wherever that user chose. Where Windows has no
-    // such guard the program goes on as before.
-    sec::restrict_dll_search();
-    sec::enforce_redirection_trust();
+    // The DLL search and redirection trust were set up before this, and
+    // before every other initialiser, by the start-up's first entry
+    // (hm/sec/guards_first.cpp).
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     return init_global_locale();
 }

@@ -1,9 +1,10 @@
 // The once-only start-up of a program built on the library: the process stage
-// (redirection trust, error mode, global locale) and the application stage
-// (Common Controls 6, the application id, this process in the instance
-// count, the COM error handler). A program that links the `hm_startup`
-// object runs both before its entry point; a failure shows "Initialization
-// Error" and ends the process with exit code -11.
+// (error mode, global locale) and the application stage (Common Controls 6,
+// the application id, this process in the instance count, the COM error
+// handler). A program that links the `hm_startup` object runs both before
+// its entry point, after the guards that the object sets up before every
+// initialiser; a failure shows "Initialization Error" and ends the process
+// with exit code -11.
 #pragma once
 
 #include <windows.h>

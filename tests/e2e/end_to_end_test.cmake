@@ -1,14 +1,15 @@
 # Runs the real uninstaller, which takes the application mutex and counts in
 # the instance semaphore (one of each for the whole Wine prefix), installs
 # the product under the maker's key and its Uninstall key, and removes
-# itself through the system's temporary folder and the kernel objects that
-# every self-removal shares.
+# itself through the system's temporary folder, where the self-removal tests
+# count what is left; one case also holds the names that self-removals once
+# met by.
 #
 # Wine fixes a process's user language from LC_ALL when the loader starts,
 # and its children inherit it: the cases of the user's language run again
 # under each locale they need.
 set(e2e_environment "HM_UNINSTALLER=$<TARGET_FILE:uninstall>")
-set(e2e_lock "app_named_objects;hklm_harkmoor;hklm_uninstall_key;self_removal_names")
+set(e2e_lock "app_named_objects;hklm_harkmoor;hklm_uninstall_key;self_removal_temp")
 set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK "${e2e_lock}")
 set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT "${e2e_environment}")
 foreach(locale de_DE fr_FR it_IT da_DK he_IL)

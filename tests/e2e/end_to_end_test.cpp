@@ -6,6 +6,7 @@
 #include "hm/error.hpp"
 #include "support/demo_product.hpp"
 #include "support/dialog_driver.hpp"
+#include "support/handle.hpp"
 #include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/running_uninstaller.hpp"
@@ -182,6 +183,25 @@ TEST_F(end_to_end, leaves_nothing_of_the_self_removal_behind_run_after_run) {
     }
     std::cout << clean << " of " << runs << " uninstalls left nothing of the self-removal behind\n";
     RecordProperty("clean_runs", clean);
+}
+
+// Another program of the session holds the names through which an
+// uninstaller could meet its self-removal program: an event of the one
+// name, and an object of another kind under the first mapping name. The
+// uninstall neither waits for it nor leaves the uninstaller behind.
+TEST_F(end_to_end, finishes_while_another_program_holds_the_old_self_removal_names) {
+    install();
+    const hm_test::unique_handle event(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
+    ASSERT_TRUE(event);
+    const hm_test::unique_handle taken_name(CreateMutexW(nullptr, FALSE, L"HmUninstallFileMappingObject0"));
+    ASSERT_TRUE(taken_name);
+
+    const hm_test::click_through_result result = hm_test::click_through(*product, false);
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.self_removed) << "left behind: uninstaller " << fs::exists(product->uninstaller) << ", "
+                                     << hm_test::self_removal_leftovers(*product).size() << " hm-* entries";
+    EXPECT_EQ(WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the held event was set";
 }
 
 TEST_F(end_to_end, cancel_touches_nothing) {

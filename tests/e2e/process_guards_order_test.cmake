@@ -9,7 +9,7 @@ set(stderr_file ${test_name}.stderr)
 set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
   "sh;-c;exec \"$0\" \"$@\" 2>${stderr_file};${CMAKE_CROSSCOMPILING_EMULATOR}")
 set_tests_properties(${test_name} PROPERTIES
-  RESOURCE_LOCK "app_named_objects;hklm_harkmoor;hklm_uninstall_key;self_removal_names")
+  RESOURCE_LOCK "app_named_objects;hklm_harkmoor;hklm_uninstall_key;self_removal_temp")
 set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT
   "HM_UNINSTALLER=$<TARGET_FILE:uninstall>;HM_TEST_STDERR=${stderr_file}")
 

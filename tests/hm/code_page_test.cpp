@@ -1,5 +1,7 @@
 #include "hm/code_page.hpp"
 
+#include "support/wine.hpp"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ namespace {
 
 constexpr LCID english_us = 0x0409;  // ANSI code page 1252
 constexpr LCID russian = 0x0419;     // ANSI code page 1251
+constexpr LCID hindi = 0x0439;       // no ANSI code page of its own
 
 // CP_THREAD_ACP follows the thread locale; each test sets its own and puts
 // the old one back.
@@ -78,6 +81,97 @@ TEST_F(code_page, a_character_the_code_page_lacks_never_becomes_a_lookalike) {
     // Best fit would give "A", "8" and "a" for these.
     const std::wstring lacking = {0x0100, 0x221E, 0x0101};
     EXPECT_EQ(w2a(L"x" + lacking + L"y"), "x???y");
+}
+
+// UTF-8 can be the ANSI code page (a user setting since Windows 10); the
+// thread's locale then stands for it, and a log line read with the flags of
+// other code pages would read as empty.
+TEST_F(code_page, an_8_bit_log_line_reads_when_the_ansi_code_page_is_utf8) {
+    if (!hm_test::wine::gives_utf8_to_locales_without_an_ansi_code_page())
+        GTEST_SKIP() << "Windows runs a thread under UTF-8 only by the user's choice";
+    use_thread_locale(hindi);
+    CPINFOEXW info{};
+    ASSERT_TRUE(GetCPInfoExW(CP_THREAD_ACP, 0, &info));
+    ASSERT_EQ(info.CodePage, static_cast<UINT>(CP_UTF8));
+
+    const hm::details::conversion_flags flags = hm::details::conversion_flags_for(CP_THREAD_ACP);
+    EXPECT_EQ(flags.to_wide, 0u);
+    EXPECT_EQ(flags.to_narrow, 0u);
+
+    const std::string line = "F C:\\Programme\\Caf\xC3\xA9\\\xE2\x82\xAC.dll";
+    const std::wstring read = L"F C:\\Programme\\Caf\u00E9\\\u20AC.dll";
+    EXPECT_EQ(a2w(line), read);
+    std::wstring converted;
+    hm::a2w_converter()(line.data(), line.data() + line.size(), converted);
+    EXPECT_EQ(converted, read);
+    EXPECT_EQ(w2a(read), line);
+}
+
+// The flags that keep other conversions exact, per code page, and a line of
+// a log read through the facet with the flags chosen.
+struct flags_case {
+    UINT code_page;
+    bool takes_flags;
+    std::string bytes;
+    std::wstring read;
+};
+
+const std::string ascii_line = "F C:\\Brelvane\\Uninstall.ulog";
+const std::wstring ascii_read = L"F C:\\Brelvane\\Uninstall.ulog";
+
+TEST(conversion_flags, are_withheld_exactly_where_windows_refuses_them) {
+    const flags_case cases[] = {
+        {CP_UTF8, false, "Caf\xC3\xA9", L"Caf\u00E9"},
+        {CP_UTF7, false, "Caf+AOk-", L"Caf\u00E9"},
+        {54936, false, ascii_line, ascii_read},  // GB 18030
+        // ISO 2022
+        {50220, false, ascii_line, ascii_read},
+        {50221, false, ascii_line, ascii_read},
+        {50222, false, ascii_line, ascii_read},
+        {50225, false, ascii_line, ascii_read},
+        {50227, false, ascii_line, ascii_read},
+        {50229, false, ascii_line, ascii_read},
+        // ISCII
+        {57002, false, ascii_line, ascii_read},
+        {57003, false, ascii_line, ascii_read},
+        {57004, false, ascii_line, ascii_read},
+        {57005, false, ascii_line, ascii_read},
+        {57006, false, ascii_line, ascii_read},
+        {57007, false, ascii_line, ascii_read},
+        {57008, false, ascii_line, ascii_read},
+        {57009, false, ascii_line, ascii_read},
+        {57010, false, ascii_line, ascii_read},
+        {57011, false, ascii_line, ascii_read},
+        // The symbol code page reads every byte from 0x20 as a private-use character.
+        {CP_SYMBOL, false, "ab", L"\uF061\uF062"},
+
+        {1252, true, "Caf\xE9", L"Caf\u00E9"},
+        {1251, true, "\xE9", L"\u0439"},
+        {437, true, "Caf\x82", L"Caf\u00E9"},
+        {932, true, "\x82\xA0", L"\u3042"},
+        {936, true, "\xC4\xE3", L"\u4F60"},
+        {949, true, "\xB0\xA1", L"\uAC00"},
+        {950, true, "\xA4\xA4", L"\u4E2D"},
+        {20932, true, "\xA4\xA2", L"\u3042"},  // EUC-JP, beside the ISO 2022 ones
+    };
+    for (const flags_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << c.code_page);
+        const hm::details::conversion_flags flags = hm::details::conversion_flags_for(c.code_page);
+        EXPECT_EQ(flags.to_wide, c.takes_flags ? static_cast<std::uint32_t>(MB_PRECOMPOSED) : 0u);
+        EXPECT_EQ(flags.to_narrow, c.takes_flags ? static_cast<std::uint32_t>(WC_NO_BEST_FIT_CHARS) : 0u);
+
+        if (!c.takes_flags && hm_test::wine::cannot_show_refused_conversion_flags(c.code_page))
+            continue;
+        const hm::details::w2a_codecvt facet(c.code_page);
+        std::mbstate_t state{};
+        std::wstring units(c.bytes.size(), L'\0');
+        const char* from_next = nullptr;
+        wchar_t* to_next = nullptr;
+        EXPECT_EQ(facet.in(state, c.bytes.data(), c.bytes.data() + c.bytes.size(), from_next, units.data(),
+                           units.data() + units.size(), to_next),
+                  std::codecvt_base::ok);
+        EXPECT_EQ(std::wstring(units.data(), to_next), c.read);
+    }
 }
 
 TEST(w2a_codecvt, answers_for_a_multibyte_code_page) {

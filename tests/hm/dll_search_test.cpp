@@ -43,6 +43,8 @@ TEST(dll_search, a_library_planted_in_the_current_folder_is_found_only_without_t
         {"without SetDefaultDllDirectories", L"dll_search_probe.exe", L"without_default_directories",
          hm_test::library_not_found, hm_test::wine::searches_the_current_folder_after_an_empty_dll_directory()},
         {"after the uninstaller's start-up", L"app_start_host.exe", L"load", hm_test::library_not_found, false},
+        {"from a global constructed before the uninstaller's start-up", L"app_start_host.exe", L"load_early",
+         hm_test::library_not_found, false},
     };
     const hm_test::temp_dir folder;
     fs::copy_file(hm_test::program_dir() / "planted" / planted, folder / planted);

@@ -2,6 +2,8 @@
 #include "hm/res/string.hpp"
 #include "hm/res/text_or_id.hpp"
 
+#include "support/case_name.hpp"
+#include "support/guarded_resource.hpp"
 #include "support/helper_program.hpp"
 
 #include <windows.h>
@@ -9,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,7 @@ TEST(find_string, reads_the_executables_tables_in_place) {
         {1618, nullptr},                 // so would the walk
         {1632, L"ab"},                   // ends exactly at the block's end
         {1633, nullptr},
+        {1648, nullptr},                 // its text runs one unit past the block
     };
     const HMODULE executable = GetModuleHandleW(nullptr);
     for (const string_case& c : cases) {
@@ -61,6 +66,70 @@ TEST(find_string, reads_the_executables_tables_in_place) {
         EXPECT_EQ(hm::res::load_string(c.id), c.expected ? c.expected : L"") << c.id;
     }
 }
+
+// A string block alone in a module, its last byte the last one before a
+// guard page: a walk or a text that reads past the block faults there.
+struct guarded_block {
+    const char* name;
+    std::vector<std::uint16_t> units;
+    bool half_unit_more;  // one byte more: a size that is no whole number of units
+    unsigned entry;
+    const wchar_t* expected;  // null: missing
+};
+
+constexpr WORD guarded_block_id = 201;  // ids 3200 to 3215; the executable has no such block
+
+std::vector<char> block_bytes(const guarded_block& c) {
+    std::vector<char> bytes;
+    for (const std::uint16_t unit : c.units) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    if (c.half_unit_more)
+        bytes.push_back('\0');
+    return bytes;
+}
+
+const guarded_block guarded_blocks[] = {
+    {"a text that ends at the block's end", {2, 'a', 'b'}, false, 0, L"ab"},
+    {"a text one unit longer than the block", {3, 'a', 'b'}, false, 0, nullptr},
+    {"the first of two", {1, 'x', 2, 'y'}, false, 0, L"x"},
+    {"the second of two, one unit longer than the block", {1, 'x', 2, 'y'}, false, 1, nullptr},
+    {"an empty entry last", {1, 'x', 0}, false, 1, L""},
+    {"an entry after the block's end", {2, 'a', 'b'}, false, 1, nullptr},
+    {"an entry two after the block's end", {2, 'a', 'b'}, false, 2, nullptr},
+    {"a text before half a unit", {1, 'x'}, true, 0, L"x"},
+    {"a length word cut by the block's end", {1, 'x'}, true, 1, nullptr},
+};
+
+void PrintTo(const guarded_block& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class guarded_string_block : public ::testing::TestWithParam<guarded_block> {
+protected:
+    void TearDown() override { hm::lang::settings::instance().resource_module = nullptr; }
+};
+
+TEST_P(guarded_string_block, is_read_within_its_size) {
+    const guarded_block& c = GetParam();
+    const hm_test::guarded_resource resource(RT_STRING, guarded_block_id, block_bytes(c));
+    const auto id = static_cast<std::uint16_t>((guarded_block_id - 1) * 16 + c.entry);
+
+    const std::uint16_t* const entry = hm::res::find_string_entry(resource.module(), id);
+    if (c.expected) {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(entry + 1), *entry), c.expected);
+    } else {
+        EXPECT_EQ(entry, nullptr);
+    }
+    // The same through the language module, which is searched first.
+    hm::lang::settings::instance().resource_module = resource.module();
+    EXPECT_EQ(hm::res::load_string(id), c.expected ? c.expected : L"");
+    EXPECT_TRUE(resource.guard_intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(guarded, guarded_string_block, ::testing::ValuesIn(guarded_blocks), hm_test::case_name());
 
 TEST(find_string, the_text_lies_in_the_modules_resource_data) {
     const auto [text, length] = hm::res::find_string(1000);

@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -311,6 +312,20 @@ std::vector<damaged_block> damaged_blocks() {
     std::vector<char> long_table = block_bytes(whole());
     put_word(long_table, node_offset(long_table, L"040004b0"), 0xF000);
 
+    // A value that states one byte more than it has runs one byte past its
+    // table: into the next part, or, with the strings last, past the block
+    // itself. (A node above the values would be refused for the child that
+    // its extra byte leaves room for.)
+    const auto last_value_one_byte_longer = [&](const node& root) {
+        std::vector<char> bytes = block_bytes(root);
+        const std::size_t at = node_offset(bytes, L"ProductVersion");
+        const auto length = static_cast<WORD>(static_cast<BYTE>(bytes[at]) | static_cast<BYTE>(bytes[at + 1]) << 8);
+        put_word(bytes, at, static_cast<WORD>(length + 1));
+        return bytes;
+    };
+    node strings_last = whole();
+    std::swap(strings_last.children.at(0), strings_last.children.at(1));
+
     // Narrow keys and values, as 16-bit Windows wrote them: VerQueryValueW
     // widens such a value into the space after the block.
     const node sixteen_bit = hand_made_root(fixed_part(VS_FFI_SIGNATURE, VS_FF_DEBUG, VS_FFI_FILEFLAGSMASK),
@@ -319,12 +334,15 @@ std::vector<damaged_block> damaged_blocks() {
 
     return {
         {"whole", block_bytes(whole()), L"Hand made", L"1.0", VS_FF_DEBUG},
+        {"whole, the strings last", block_bytes(strings_last), L"Hand made", L"1.0", VS_FF_DEBUG},
         {"a value claiming 0x4000 characters", block_bytes(long_name), L"", L"1.0", VS_FF_DEBUG},
         {"a translation list claiming 0x8000 bytes", block_bytes(long_translations), L"", L"", VS_FF_DEBUG},
         {"cut to 100 bytes", cut, L"", L"", 0},
         {"a fixed part announced past the end",
          block_bytes({L"VS_VERSION_INFO", 0, "", sizeof(VS_FIXEDFILEINFO), {}}), L"", L"", 0},
         {"a string table longer than the block", long_table, L"", L"", 0},
+        {"the last value one byte past its table", last_value_one_byte_longer(whole()), L"", L"", 0},
+        {"the last value one byte past the block", last_value_one_byte_longer(strings_last), L"", L"", 0},
         {"the 16-bit layout", block_bytes(sixteen_bit, key_form::narrow), L"", L"", 0},
     };
 }

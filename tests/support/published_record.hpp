@@ -1,23 +1,36 @@
-// A self-removal record in a file mapping of the test's own, as an
-// uninstaller publishes it, for as long as the object lives.
+// A self-removal record in an unnamed file mapping of the test's own, as an
+// uninstaller hands it down, for as long as the object lives; the handle is
+// inheritable, so that a self-removal program started with handles inherited
+// finds it under the same value.
 #pragma once
 
 #include "support/handle.hpp"
 #include "uninstall/self_removal_record.hpp"
 
-#include <string>
+#include <boost/filesystem/path.hpp>
+
+#include <cstddef>
 
 namespace hm_test {
 
 class published_record {
 public:
-    // Throws std::runtime_error when the mapping cannot be made or written.
-    published_record(const std::wstring& name, const uninstall::self_removal_record& record);
+    // The whole record in a mapping of the paging file, as the uninstaller
+    // makes it. Throws std::runtime_error when the mapping cannot be made or
+    // written.
+    explicit published_record(const uninstall::self_removal_record& record);
 
-    const std::wstring& name() const { return name_; }
+    // Only the record's first `size` bytes, in a mapping of `backing_file`,
+    // which is written with them: a mapping of a file is exactly as long as
+    // the file, where the system may round one of the paging file up to
+    // whole pages. Throws std::runtime_error when the file or the mapping
+    // cannot be made.
+    published_record(const uninstall::self_removal_record& record, std::size_t size,
+                     const boost::filesystem::path& backing_file);
+
+    HANDLE mapping() const { return mapping_.get(); }
 
 private:
-    std::wstring name_;
     unique_handle mapping_;
 };
 

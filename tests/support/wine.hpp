@@ -36,6 +36,19 @@ inline bool traces_calls() { return running(); }
 // search for libraries on Windows; Wine 8 keeps looking there.
 inline bool searches_the_current_folder_after_an_empty_dll_directory() { return running(); }
 
+// Windows refuses the conversion flags of other code pages for UTF-8, GB
+// 18030, the ISO 2022 and ISCII code pages, UTF-7 and the symbol code page;
+// Wine 8 takes them for UTF-8 and has none of the others but UTF-7 and the
+// symbol code page, so for the rest only the library's choice of flags shows.
+inline bool cannot_show_refused_conversion_flags(unsigned code_page) {
+    return running() && code_page != 65000 && code_page != 42;
+}
+
+// A thread whose locale has no ANSI code page of its own (Hindi) converts
+// through UTF-8 under Wine; on Windows through the system's code page, UTF-8
+// only where the user chose it. Only Wine lets a test run under UTF-8.
+inline bool gives_utf8_to_locales_without_an_ansi_code_page() { return running(); }
+
 // Wine 8 opens the file that a host's symbolic link leads to even when asked
 // to open the link itself (FILE_FLAG_OPEN_REPARSE_POINT), and shows no
 // reparse point: a link at a file's name cannot be told from the file.

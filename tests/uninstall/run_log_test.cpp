@@ -69,6 +69,9 @@ std::uint64_t size_of(const fs::path& path) {
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// Each check names its row itself instead of SCOPED_TRACE, which starts
+// GoogleTest's thread-local watcher thread: under the emulator that runs the
+// i686 build, a process with a second thread dies on the next exception.
 struct opened_case {
     const char* name;
     std::optional<std::string> before;  // none: no file at the name
@@ -81,15 +84,14 @@ TEST(run_log, a_plain_file_or_none_at_the_name_becomes_an_empty_log) {
         {"an empty file", std::string()},
     };
     for (const opened_case& c : cases) {
-        SCOPED_TRACE(c.name);
         const hm_test::temp_dir dir;
         const fs::path name = dir / L"uninstall.log";
         if (c.before)
             hm_test::write_file(name, *c.before);
 
         const uninstall::run_log log(name);
-        EXPECT_TRUE(log.is_open());
-        EXPECT_EQ(size_of(name), 0u) << "the earlier content is still there";
+        EXPECT_TRUE(log.is_open()) << c.name;
+        EXPECT_EQ(size_of(name), 0u) << c.name << ": the earlier content is still there";
     }
 }
 
@@ -130,7 +132,6 @@ TEST(run_log, a_name_that_is_not_a_plain_file_of_its_own_is_refused_and_what_it_
     for (const refused_case& c : cases) {
         if (!c.shown)
             continue;
-        SCOPED_TRACE(c.name);
         const hm_test::temp_dir dir;
         const fs::path victim = dir / L"victim.ini";
         hm_test::write_file(victim, old_content);
@@ -138,12 +139,12 @@ TEST(run_log, a_name_that_is_not_a_plain_file_of_its_own_is_refused_and_what_it_
 
         try {
             uninstall::run_log log(name);
-            ADD_FAILURE() << "opened";
+            ADD_FAILURE() << c.name << ": opened";
             log.write(L"overwritten");
         } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code(), std::error_code(static_cast<int>(c.error), std::system_category()));
+            EXPECT_EQ(e.code(), std::error_code(static_cast<int>(c.error), std::system_category())) << c.name;
         }
-        EXPECT_EQ(hm_test::read_file(victim), old_content);
+        EXPECT_EQ(hm_test::read_file(victim), old_content) << c.name;
         link.reset();
     }
 }

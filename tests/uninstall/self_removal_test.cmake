@@ -1,6 +1,6 @@
-# The event "HmDelExeEvent" and the numbered mapping names are one set of
-# kernel objects for the whole Wine prefix.
-set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK self_removal_names)
+# Self-removals write into the system's temporary folder, one for the whole
+# Wine prefix, and these tests count what they leave there.
+set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK self_removal_temp)
 
 # Wine's CreateProcessW refuses a program path longer than MAX_PATH, but its
 # loader starts one given on the command line; so the uninstaller's own path
@@ -13,4 +13,4 @@ add_test(NAME self_removal_long_own_path
     -DWORK_DIR=${HM_TEST_WORK_DIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/self_removal_long_path.cmake)
 set_tests_properties(self_removal_long_own_path PROPERTIES TIMEOUT 120 ENVIRONMENT "${hm_test_environment}"
-  RESOURCE_LOCK self_removal_names)
+  RESOURCE_LOCK self_removal_temp)

@@ -17,6 +17,8 @@
 #include "support/self_removal_residue.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
+#include "uninstall/scoped_handle.hpp"
+#include "uninstall/self_removal_arguments.hpp"
 #include "uninstall/self_removal_record.hpp"
 #include "uninstall/uninstaller.hpp"
 
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -174,56 +177,34 @@ TEST_F(self_removal, removes_the_uninstaller_its_counted_folders_and_itself) {
     RecordProperty("file_gone_after_exit_ms", static_cast<int>(ms));
 }
 
-// Another process holds the mapping numbered 0 and the event: the record
-// goes under number 1, and the start waits until the event is given up.
-TEST_F(self_removal, takes_the_next_free_mapping_and_waits_for_the_event) {
+// The program learns the values of the record's mapping and of the event
+// from its command line, and inherits those two and the record's process
+// handle alone: the host's own inheritable handle stays with the host.
+TEST_F(self_removal, hands_the_record_down_through_inherited_handles_alone) {
     const fs::path record_file = dir / "probe.txt";
     const scoped_environment probe_record(L"HM_PROBE_RECORD", record_file.wstring());
-    const hm_test::unique_handle taken_mapping(CreateFileMappingW(
-        INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 528, L"HmUninstallFileMappingObject0"));
-    ASSERT_TRUE(taken_mapping);
-    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a self-removal is still running";
-    std::optional<hm_test::unique_handle> held_event(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
-    ASSERT_TRUE(*held_event);
 
     const fs::path host = hm_test::helper_program("self_removal_probe_host.exe");
     hm_test::child_process uninstaller(host, L"-1");
-
-    // The record is published before the event is taken, so it can be read
-    // while the host waits.
-    hm_test::unique_handle published;
-    ASSERT_TRUE(eventually([&] {
-        *published.out() = OpenFileMappingW(FILE_MAP_READ, FALSE, L"HmUninstallFileMappingObject1");
-        return bool(published);
-    })) << "no record under the next number";
-    const void* view = MapViewOfFile(published.get(), FILE_MAP_READ, 0, 0, 0);
-    ASSERT_NE(view, nullptr);
-    uninstall::self_removal_record record;
-    std::memcpy(&record, view, sizeof record);
-    UnmapViewOfFile(view);
-    EXPECT_EQ(record.dir_levels, -1);
-    EXPECT_EQ(fs::path(record.exe_path), as_named_by_itself(host));
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(WaitForSingleObject(uninstaller.handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "the host did not wait for the event";
-    EXPECT_FALSE(fs::exists(record_file)) << "the program was started while another process held the event";
-
-    held_event.reset();
     EXPECT_EQ(uninstaller.wait(), 1u);
     hm_test::record found = probe_findings(record_file);
 
     const std::string program = found["module_path"];
     EXPECT_TRUE(std::regex_match(program, std::regex(".*\\\\hm-[0-9a-f]{8}\\\\hm-[0-9a-f]{5}\\.tmp"))) << program;
     EXPECT_TRUE(same_path(fs::path(program).parent_path().parent_path(), system_temp)) << program;
-    EXPECT_TRUE(boost::algorithm::iequals(found["command_line"], "\"" + program + "\" HmUninstallFileMappingObject1"))
-        << found["command_line"];
+    const std::string command_line = found["command_line"];
+    EXPECT_TRUE(boost::algorithm::istarts_with(command_line, "\"" + program + "\" ")) << command_line;
+    EXPECT_TRUE(std::regex_match(command_line.substr(std::min(command_line.size(), program.size() + 3)),
+                                 std::regex("[1-9][0-9]* [1-9][0-9]*")))
+        << "not the values of two handles: " << command_line;
     EXPECT_TRUE(same_path(found["current_directory"], system_folder))
         << "the elevated program would look for what it loads where users may write";
     EXPECT_EQ(found["mapping_found"], "1");
+    EXPECT_EQ(found["event_found"], "1");
+    EXPECT_EQ(found["stray_inherited"], "0") << "the program inherited a handle that was not meant for it";
     EXPECT_EQ(found["process_id"], std::to_string(GetProcessId(uninstaller.handle())))
         << "the inherited handle does not name the host";
-    EXPECT_EQ(found["exe_path"], hm_test::utf8(record.exe_path));
+    EXPECT_EQ(fs::path(found["exe_path"]), as_named_by_itself(host));
     EXPECT_EQ(found["exe_path_terminated"], "1");
     EXPECT_EQ(found["dir_levels"], "-1");
 }
@@ -384,18 +365,13 @@ TEST_F(self_removal, fails_without_the_program_resource_and_writes_nothing) {
     EXPECT_FALSE(uninstaller.remove_self());
 
     EXPECT_TRUE(residue.entries().empty()) << "written:" << printed(residue.entries());
-    hm_test::unique_handle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, L"HmUninstallFileMappingObject0"));
-    EXPECT_FALSE(mapping) << "a record was published";
 }
 
-// Races that another program of the user can run against the hand-over,
-// staged by the host at the moment they would have to be won: a mapping
-// created under the free name that was found, before the uninstaller creates
-// it (the uninstaller would otherwise write its record into a mapping that
-// the other program can read and change); and one byte of the written
-// program changed, the size kept, before the program is held unchangeable.
-// Lost, each must start nothing and leave nothing; the first row shows that
-// the host starts the probe when nothing comes in between.
+// A race that another program of the user can run against the hand-over,
+// staged by the host at the moment it would have to be won: one byte of the
+// written program changed, the size kept, before the program is held
+// unchangeable. Lost, it must start nothing and leave nothing; the first row
+// shows that the host starts the probe when nothing comes in between.
 TEST_F(self_removal, a_race_lost_at_the_hand_over_starts_nothing_and_leaves_nothing) {
     const struct {
         const char* name;
@@ -403,7 +379,6 @@ TEST_F(self_removal, a_race_lost_at_the_hand_over_starts_nothing_and_leaves_noth
         DWORD exit_code;
     } cases[] = {
         {"nothing in between", L"", 1},
-        {"the mapping's name taken between the look and the creation", L"take_the_mapping_name", 2},
         {"the written program changed before it is held", L"change_the_written_program", 2},
     };
     for (const auto& c : cases) {
@@ -413,7 +388,7 @@ TEST_F(self_removal, a_race_lost_at_the_hand_over_starts_nothing_and_leaves_noth
         const fs::path host = install("self_removal_probe_host.exe", dir / c.name);
 
         hm_test::child_process uninstaller(host, std::wstring(L"1 ") + c.staged);
-        EXPECT_EQ(uninstaller.wait(), c.exit_code) << "3: the record went into the other program's mapping";
+        EXPECT_EQ(uninstaller.wait(), c.exit_code);
 
         const hm_test::record found = hm_test::read_record(record_file);
         EXPECT_TRUE(fs::exists(host));
@@ -428,10 +403,10 @@ TEST_F(self_removal, a_race_lost_at_the_hand_over_starts_nothing_and_leaves_noth
 }
 
 // An unelevated attacker of the same session. The user's TEMP and TMP lead
-// through a folder link; while the attacker holds "HmDelExeEvent", the
-// uninstaller waits between writing its program and starting it. Then the
-// attacker copies its own program under every name it finds behind the link
-// into a second folder, and points the link there.
+// through a folder link; the host pauses between writing its program and
+// starting it, as long as an attacker could win. Then the attacker copies its
+// own program under every name it finds behind the link into a second
+// folder, and points the link there.
 class link_attack {
 public:
     explicit link_attack(const fs::path& root)
@@ -491,20 +466,19 @@ TEST_F(self_removal, a_link_on_the_temporary_path_cannot_put_another_program_in_
     link_attack attack(dir / "attacked");
     const fs::path folder = (dir / "P" / "U").make_preferred();
     const fs::path host = install("self_removal_host.exe", folder);
-    std::optional<hm_test::unique_handle> held_event(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
-    ASSERT_TRUE(*held_event);
+    const hm_test::named_event written(L"link-attack.written");
+    const hm_test::named_event resume(L"link-attack.resume");
 
-    hm_test::child_process uninstaller(host, L"1", hm_test::rights::same,
+    hm_test::child_process uninstaller(host, L"1 pause_after_writing", hm_test::rights::same,
                                        {{L"TEMP", attack.temp().wstring()},
                                         {L"TMP", attack.temp().wstring()},
-                                        {L"HM_PROBE_RECORD", attacker_ran.wstring()}});
-    // The record is published once the program has been written.
-    ASSERT_TRUE(eventually([] {
-        return bool(hm_test::unique_handle(OpenFileMappingW(FILE_MAP_READ, FALSE, L"HmUninstallFileMappingObject0")));
-    })) << "no record published";
+                                        {L"HM_PROBE_RECORD", attacker_ran.wstring()},
+                                        {L"HM_HOST_WRITTEN", written.name},
+                                        {L"HM_HOST_RESUME", resume.name}});
+    uninstaller.wait_for(written.handle.get());
     EXPECT_TRUE(fs::is_empty(attack.written())) << "the program was written behind the user's link";
     attack.strike(attacker_program());
-    held_event.reset();
+    SetEvent(resume.handle.get());
 
     EXPECT_EQ(uninstaller.wait(), 1u);
     EXPECT_TRUE(eventually([&] { return !fs::exists(folder); })) << "the uninstaller's own program did not run";
@@ -576,31 +550,65 @@ TEST_F(self_removal, has_the_command_processor_delete_the_program_then_its_folde
 }
 
 // The self-removal program as built, started by the test as an uninstaller
-// starts it: from a private folder of `case_dir`, with `record` published
-// under a name of the test's own and `handed` (inheritable, or null) for it
-// to inherit. `after_check` runs once the program has let the uninstaller
-// go, that is once its check is done; then `finish` lets the stand-in end.
-void run_built_self_remover(const fs::path& case_dir, uninstall::self_removal_record record, HANDLE handed,
+// starts it: from a private folder of `case_dir`, with `arguments` on its
+// command line, inheriting every handle that the test made inheritable. Once
+// the program has set `released`, that is once its check is done,
+// `after_check` runs; then, or once the program has ended without setting
+// it, `finish` lets the stand-in end. Answers whether the program set
+// `released`.
+bool run_built_self_remover(const fs::path& case_dir, const std::wstring& arguments, HANDLE released,
                             HANDLE finish, const std::function<void()>& after_check = nullptr) {
-    record.set_process_handle(handed);
-    const hm_test::published_record published(
-        L"hm-test.self-remover-record." + std::to_wstring(GetCurrentProcessId()), record);
-    const hm_test::unique_handle released(CreateEventW(nullptr, TRUE, FALSE, L"HmDelExeEvent"));
-    ASSERT_TRUE(released);
-    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a self-removal is still running";
-
     const fs::path program = (case_dir / "hm-00000000" / "hm-00000.tmp").make_preferred();
     fs::create_directories(program.parent_path());
     fs::copy_file(hm_test::helper_program("self_remover.exe"), program);
-    hm_test::child_process remover(program, published.name(), hm_test::rights::same, {},
-                                   hm_test::handles::inherited);
-    remover.wait_for(released.get());
-    if (after_check)
+    hm_test::child_process remover(program, arguments, hm_test::rights::same, {}, hm_test::handles::inherited);
+    // The event first: when both are signalled, the wait answers the lower index.
+    const HANDLE awaited[] = {released, remover.handle()};
+    const bool set = WaitForMultipleObjects(2, awaited, FALSE, hm_test::default_timeout_ms) == WAIT_OBJECT_0;
+    if (set && after_check)
         after_check();
     SetEvent(finish);
     EXPECT_EQ(remover.wait(), 0u);
     EXPECT_TRUE(eventually([&] { return !fs::exists(program.parent_path()); }))
         << "the program did not delete itself and its folder";
+    return set;
+}
+
+hm_test::unique_handle inheritable_event() {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    hm_test::unique_handle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+    if (!event)
+        throw std::runtime_error("CreateEventW failed");
+    return event;
+}
+
+uninstall::self_removal_record carrying(uninstall::self_removal_record record, HANDLE process) {
+    record.set_process_handle(process);
+    return record;
+}
+
+// What an uninstaller hands its self-removal program: `record`, carrying
+// `process`, in a mapping, and the event to set, both inheritable, and the
+// command line that names them.
+struct hand_over {
+    hand_over(const uninstall::self_removal_record& record, HANDLE process)
+        : published(carrying(record, process)), released(inheritable_event()) {}
+
+    std::wstring arguments() const {
+        return uninstall::format_self_removal_arguments({published.mapping(), released.get()});
+    }
+
+    hm_test::published_record published;
+    hm_test::unique_handle released;
+};
+
+// Runs the built program on `record` as an uninstaller hands it over, with
+// `process` (inheritable, or null) as the record's process.
+void run_on_record(const fs::path& case_dir, const uninstall::self_removal_record& record, HANDLE process,
+                   HANDLE finish, const std::function<void()>& after_check = nullptr) {
+    const hand_over handed(record, process);
+    EXPECT_TRUE(run_built_self_remover(case_dir, handed.arguments(), handed.released.get(), finish, after_check))
+        << "the program did not let the uninstaller go";
 }
 
 // A record whose path names `file`, in short form and capitals, with two
@@ -636,20 +644,21 @@ struct stand_in_tree {
 };
 
 // The record names a stand-in's file two folders deep, in short form and
-// capitals, and two levels to remove. Only when the handle is an inherited
-// one of a live process that runs from that file may anything go; a program
-// that trusted any record would delete the file and both folders.
-TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_it_carries) {
+// capitals, and two levels to remove. What goes is decided by the handle
+// alone: the file that its process runs from, and the empty folders above
+// it, when it is an inherited handle of a live process; nothing otherwise.
+TEST_F(self_removal, acts_on_the_process_whose_handle_the_record_carries_whatever_its_path_names) {
     enum class handed { nothing, another_process, no_process, the_named_process };
     const struct {
         const char* name;
         handed handle;
-        bool removed;
+        bool named_removed;
+        bool elsewhere_removed;
     } cases[] = {
-        {"process handle 0", handed::nothing, false},
-        {"a live inherited process that runs another file", handed::another_process, false},
-        {"an inherited handle that is no process", handed::no_process, false},
-        {"the process that runs the file named", handed::the_named_process, true},
+        {"process handle 0", handed::nothing, false, false},
+        {"a live inherited process that runs another file", handed::another_process, false, true},
+        {"an inherited handle that is no process", handed::no_process, false, false},
+        {"the process that runs the file named", handed::the_named_process, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -675,12 +684,114 @@ TEST_F(self_removal, acts_only_on_a_record_that_names_the_process_whose_handle_i
             ASSERT_TRUE(inheritable);
         }
 
-        run_built_self_remover(case_dir.path(), record_naming(named.file), inheritable.get(),
-                               finish.handle.get());
+        run_on_record(case_dir.path(), record_naming(named.file), inheritable.get(), finish.handle.get());
 
-        named.expect_present(!c.removed);
-        EXPECT_TRUE(fs::exists(elsewhere));
+        named.expect_present(!c.named_removed);
+        EXPECT_NE(fs::exists(elsewhere), c.elsewhere_removed);
+        EXPECT_NE(fs::exists(elsewhere.parent_path()), c.elsewhere_removed);
+        EXPECT_TRUE(fs::exists(case_dir.path())) << "a folder that was not empty went";
     }
+}
+
+// Started with handle values that the uninstaller did not hand down, the
+// program takes no record, so the stand-in that the record names stays,
+// and sets no event. Only the uninstaller's own command line leads to both.
+TEST_F(self_removal, takes_its_record_only_through_the_inherited_handles_that_its_command_line_names) {
+    using values = std::wstring (*)(HANDLE mapping, HANDLE event);
+    enum class mapping_made { whole, one_byte_short, not_inheritable };
+    const struct {
+        const char* name;
+        mapping_made mapping;
+        values arguments;
+        bool found;
+    } cases[] = {
+        {"handles that were not inherited", mapping_made::not_inheritable,
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({m, e}); }, false},
+        {"the two values swapped: handles of another kind", mapping_made::whole,
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({e, m}); }, false},
+        {"a mapping one byte smaller than the record", mapping_made::one_byte_short,
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({m, e}); }, false},
+        {"no values", mapping_made::whole, [](HANDLE, HANDLE) { return std::wstring(); }, false},
+        {"the mapping's value alone", mapping_made::whole,
+         [](HANDLE m, HANDLE) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(m)); }, false},
+        {"a third value", mapping_made::whole,
+         [](HANDLE m, HANDLE e) {
+             return uninstall::format_self_removal_arguments({m, e}) + L" " +
+                    std::to_wstring(reinterpret_cast<std::uintptr_t>(e));
+         },
+         false},
+        {"names instead of numbers", mapping_made::whole,
+         [](HANDLE, HANDLE) { return std::wstring(L"HmUninstallFileMappingObject0 HmDelExeEvent"); }, false},
+        {"the uninstaller's command line", mapping_made::whole,
+         [](HANDLE m, HANDLE e) { return uninstall::format_self_removal_arguments({m, e}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hm_test::temp_dir case_dir;
+        const stand_in_tree named(case_dir.path());
+        const hm_test::named_event finish(L"handed-values.finish");
+        hm_test::child_process stand_in(named.file, finish.name);
+        const hm_test::unique_handle process = hm_test::inheritable_copy(stand_in.handle());
+        const uninstall::self_removal_record record = carrying(record_naming(named.file), process.get());
+        const hm_test::published_record published =
+            c.mapping == mapping_made::one_byte_short
+                ? hm_test::published_record(record, sizeof record - 1, case_dir / "short record.bin")
+                : hm_test::published_record(record);
+        const hm_test::unique_handle released = inheritable_event();
+        if (c.mapping == mapping_made::not_inheritable) {
+            ASSERT_TRUE(SetHandleInformation(published.mapping(), HANDLE_FLAG_INHERIT, 0));
+            ASSERT_TRUE(SetHandleInformation(released.get(), HANDLE_FLAG_INHERIT, 0));
+        }
+
+        const bool set = run_built_self_remover(case_dir.path(), c.arguments(published.mapping(), released.get()),
+                                                released.get(), finish.handle.get());
+
+        EXPECT_EQ(set, c.found) << "the event";
+        named.expect_present(!c.found);
+    }
+}
+
+// The record's path is never opened, whatever it names: here a pipe of the
+// test's own, which would see the program connect as a client. What goes is
+// still the file that the uninstaller's process runs from.
+TEST_F(self_removal, opens_no_path_that_the_record_carries) {
+    const hm_test::temp_dir case_dir;
+    const stand_in_tree uninstaller(case_dir.path());
+    const std::wstring pipe_name =
+        L"\\\\.\\pipe\\hm-test." + std::to_wstring(GetCurrentProcessId()) + L".record-path";
+    const uninstall::file_handle pipe(CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
+    ASSERT_TRUE(pipe);
+    const hm_test::unique_handle connected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    OVERLAPPED waiting{};
+    waiting.hEvent = connected.get();
+    ASSERT_FALSE(ConnectNamedPipe(pipe.handle(), &waiting));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+
+    uninstall::self_removal_record record{};
+    pipe_name.copy(record.exe_path, uninstall::self_removal_record::path_capacity - 1);
+    record.dir_levels = 2;
+    const hm_test::named_event finish(L"pipe-record.finish");
+    hm_test::child_process stand_in(uninstaller.file, finish.name);
+    const hm_test::unique_handle inheritable = hm_test::inheritable_copy(stand_in.handle());
+    run_on_record(case_dir.path(), record, inheritable.get(), finish.handle.get());
+
+    EXPECT_EQ(WaitForSingleObject(connected.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the program opened the record's path";
+    uninstaller.expect_present(false);
+
+    // The pipe does see a client that opens it.
+    if (WaitForSingleObject(connected.get(), 0) == WAIT_TIMEOUT) {
+        const uninstall::file_handle client(
+            CreateFileW(pipe_name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(client);
+        EXPECT_EQ(WaitForSingleObject(connected.get(), 5000), static_cast<DWORD>(WAIT_OBJECT_0))
+            << "the pipe shows no client at all";
+    }
+    // The pending connection refers to `waiting`, which must outlive it.
+    CancelIo(pipe.handle());
+    DWORD ignored = 0;
+    GetOverlappedResult(pipe.handle(), &waiting, &ignored, TRUE);
 }
 
 // Between the check and the deletion the program lets the uninstaller go and
@@ -725,7 +836,7 @@ TEST_F(self_removal, deletes_the_file_it_checked_whatever_its_name_comes_to_mean
         const hm_test::named_event finish(L"checked-file.finish");
         hm_test::child_process stand_in(checked.file, finish.name);
         const hm_test::unique_handle inheritable = hm_test::inheritable_copy(stand_in.handle());
-        run_built_self_remover(case_dir.path(), record_naming(named), inheritable.get(), finish.handle.get(), [&] {
+        run_on_record(case_dir.path(), record_naming(named), inheritable.get(), finish.handle.get(), [&] {
             if (c.after_check == change::file_renamed) {
                 fs::rename(checked.file, renamed);
                 hm_test::write_file(checked.file, "not the uninstaller");

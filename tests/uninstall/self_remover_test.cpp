@@ -16,16 +16,18 @@
 #include "support/published_record.hpp"
 #include "support/record.hpp"
 #include "support/temp_dir.hpp"
+#include "uninstall/self_removal_arguments.hpp"
 
 #include <windows.h>
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -199,11 +201,10 @@ TEST(take_record, copies_the_record_and_terminates_a_path_that_fills_the_field) 
     for (wchar_t& unit : sent.exe_path)
         unit = L'x';
     sent.dir_levels = -1;
-    const hm_test::published_record published(L"hm-test.take_record." + std::to_wstring(GetCurrentProcessId()),
-                                               sent);
+    const hm_test::published_record published(sent);
 
     uninstall::self_removal_record copy{};
-    ASSERT_TRUE(sr::take_record(published.name().c_str(), copy));
+    ASSERT_TRUE(sr::take_record(published.mapping(), copy));
 
     EXPECT_EQ(copy.process, 0x1234);
     EXPECT_EQ(copy.dir_levels, -1);
@@ -211,13 +212,59 @@ TEST(take_record, copies_the_record_and_terminates_a_path_that_fills_the_field) 
     EXPECT_EQ(std::wstring(copy.exe_path), std::wstring(uninstall::self_removal_record::path_capacity - 1, L'x'));
 }
 
-TEST(take_record, finds_nothing_under_a_name_without_a_mapping) {
-    uninstall::self_removal_record copy{};
-    copy.dir_levels = 7;
-    for (const wchar_t* name : {L"hm-test.no-such-mapping", L""}) {
-        EXPECT_FALSE(sr::take_record(name, copy)) << "name: \"" << hm_test::utf8(name) << '"';
+// A mapping too small for the record would lend zeros, or whatever follows
+// it, to the fields that it lacks.
+TEST(take_record, takes_nothing_from_a_mapping_smaller_than_the_record_or_from_another_object) {
+    const hm_test::temp_dir dir;
+    uninstall::self_removal_record sent{};
+    sent.process = 0x1234;
+    const hm_test::published_record short_one(sent, sizeof sent - 1, dir / "short record.bin");
+    const hm_test::unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    const struct {
+        const char* name;
+        HANDLE handle;
+    } cases[] = {
+        {"one byte short", short_one.mapping()},
+        {"an event", event.get()},
+        {"no handle", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uninstall::self_removal_record copy{};
+        copy.dir_levels = 7;
+        EXPECT_FALSE(sr::take_record(c.handle, copy));
         EXPECT_EQ(copy.dir_levels, 7) << "the record was touched";
     }
+}
+
+// The command line's two values, in the one form that the uninstaller
+// writes; every other text names no handles.
+TEST(self_removal_arguments, read_back_what_was_written_and_nothing_else) {
+    const auto handle = [](std::uintptr_t value) { return reinterpret_cast<HANDLE>(value); };
+    const uninstall::self_removal_handles written{handle(0x1c4), handle(0x7ffffffc)};
+    const std::wstring text = uninstall::format_self_removal_arguments(written);
+    EXPECT_EQ(text, L"452 2147483644");
+    const std::optional<uninstall::self_removal_handles> read = uninstall::parse_self_removal_arguments(text.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mapping, written.mapping);
+    EXPECT_EQ(read->event, written.event);
+
+    const std::wstring largest = std::to_wstring(std::numeric_limits<std::uintptr_t>::max());
+    std::wstring past_largest = largest;
+    ++past_largest.back();  // its last digit is 5, so this one more is no handle
+    const std::optional<uninstall::self_removal_handles> at_the_limit =
+        uninstall::parse_self_removal_arguments((L"8 " + largest).c_str());
+    ASSERT_TRUE(at_the_limit);
+    EXPECT_EQ(at_the_limit->event, handle(std::numeric_limits<std::uintptr_t>::max()));
+
+    const std::wstring refused[] = {
+        L"", L"8", L"8 ", L" 8 12", L"8 12 ", L"8  12", L"8 12 16", L"8\t12", L"08 12", L"8 0", L"0 12",
+        L"-8 12", L"+8 12", L"0x8 12", L"eight twelve", L"8 12x", L"8 " + past_largest,
+    };
+    for (const std::wstring& text : refused)
+        EXPECT_FALSE(uninstall::parse_self_removal_arguments(text.c_str())) << '"' << hm_test::utf8(text) << '"';
+    EXPECT_FALSE(uninstall::parse_self_removal_arguments(nullptr));
 }
 
 TEST(self_removal_record, a_negative_handle_value_reads_back_sign_extended) {
@@ -368,26 +415,69 @@ bool same_file(HANDLE a, HANDLE b) {
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// Files compared by the 128-bit id, where the system has it, and by the
-// 64-bit index, as before Windows 8.
-class record_check : public testing::TestWithParam<bool> {
-protected:
-    record_check() { sr::use_file_index_for_testing(GetParam()); }
-    ~record_check() override { sr::use_file_index_for_testing(false); }
-};
+// The command line's values count only as inherited handles of their kind;
+// one that does not check out is neither used nor closed, since it may be a
+// handle of the program's own. Asking an event or a semaphore what it is
+// takes nothing from it.
+TEST(take_handles, keeps_only_inherited_handles_of_their_kind) {
+    const hm_test::temp_dir dir;
+    uninstall::self_removal_record sent{};
+    const hm_test::published_record whole(sent);
+    const hm_test::published_record short_one(sent, sizeof sent - 1, dir / "short record.bin");
+    const hm_test::unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const hm_test::unique_handle semaphore(CreateSemaphoreW(nullptr, 1, 1, nullptr));
+    ASSERT_TRUE(event);
+    ASSERT_TRUE(semaphore);
+    const struct {
+        const char* name;
+        HANDLE mapping;
+        bool mapping_inheritable;
+        HANDLE event;
+        bool event_inheritable;
+        bool taken;
+    } cases[] = {
+        {"an inherited mapping and event", whole.mapping(), true, event.get(), true, true},
+        {"a mapping that was not inherited", whole.mapping(), false, event.get(), true, false},
+        {"an event that was not inherited", whole.mapping(), true, event.get(), false, false},
+        {"a mapping shorter than the record", short_one.mapping(), true, event.get(), true, false},
+        {"a semaphore for the event", whole.mapping(), true, semaphore.get(), true, false},
+        {"an event for the mapping", event.get(), true, event.get(), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HANDLE mapping = copy_for_check(c.mapping, c.mapping_inheritable);
+        const HANDLE released = copy_for_check(c.event, c.event_inheritable);
+        const std::wstring arguments = uninstall::format_self_removal_arguments({mapping, released});
 
-INSTANTIATE_TEST_SUITE_P(identity, record_check, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "file_index" : "file_id"; });
+        const std::optional<sr::handed_handles> taken = sr::take_handles(arguments.c_str());
 
-TEST_P(record_check, passes_only_an_inherited_handle_of_a_live_process_that_runs_from_the_file_named) {
+        EXPECT_EQ(taken.has_value(), c.taken);
+        if (taken) {
+            EXPECT_EQ(taken->mapping.handle(), mapping);
+            EXPECT_EQ(taken->event.handle(), released);
+        } else {
+            DWORD flags = 0;
+            EXPECT_TRUE(GetHandleInformation(mapping, &flags)) << "a handle that did not check out was closed";
+            EXPECT_TRUE(GetHandleInformation(released, &flags)) << "a handle that did not check out was closed";
+            CloseHandle(mapping);
+            CloseHandle(released);
+        }
+        EXPECT_EQ(WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the event was set";
+        ASSERT_EQ(WaitForSingleObject(semaphore.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0))
+            << "the semaphore lost its count";
+        ReleaseSemaphore(semaphore.get(), 1, nullptr);
+    }
+}
+
+// Only the handle decides: whatever the record's path names, the file held
+// is the one that the process runs from, and a record whose handle is not an
+// inherited one of a live process leads to nothing.
+TEST(record_check, passes_only_an_inherited_handle_of_a_live_process_and_holds_its_image) {
     const hm_test::temp_dir dir;
     const fs::path uninstaller = (dir / "Uninstaller Folder" / "uninstall.exe").make_preferred();
     place_stand_in(uninstaller);
     const fs::path other = (dir / "other.exe").make_preferred();
     hm_test::write_file(other, "MZ");
-    const std::wstring spelt_otherwise = boost::algorithm::to_upper_copy(hm_test::short_path(uninstaller));
-    ASSERT_FALSE(spelt_otherwise.empty());
-    ASSERT_NE(spelt_otherwise, uninstaller.wstring());
 
     running_stand_in running(uninstaller);
     running_stand_in ended(uninstaller);
@@ -403,11 +493,10 @@ TEST_P(record_check, passes_only_an_inherited_handle_of_a_live_process_that_runs
         std::wstring exe_path;
         bool passes;
     } cases[] = {
-        {"the running process's file", running.handle(), true, 0, uninstaller.wstring(), true},
-        {"the same file spelt short and in capitals", running.handle(), true, 0, spelt_otherwise, true},
-        {"another file", running.handle(), true, 0, other.wstring(), false},
-        {"a file that does not exist", running.handle(), true, 0, (dir / "missing.exe").wstring(), false},
-        {"a folder", running.handle(), true, 0, uninstaller.parent_path().wstring(), false},
+        {"the running process, its own file named", running.handle(), true, 0, uninstaller.wstring(), true},
+        {"the running process, another file named", running.handle(), true, 0, other.wstring(), true},
+        {"the running process, no file named", running.handle(), true, 0, (dir / "missing.exe").wstring(), true},
+        {"the running process, a folder named", running.handle(), true, 0, dir.path().wstring(), true},
         {"no handle", nullptr, true, 0, uninstaller.wstring(), false},
         {"this process's pseudo handle naming this program", GetCurrentProcess(), true, 0,
          hm_test::helper_program("self_remover_test.exe").wstring(), false},
@@ -424,14 +513,15 @@ TEST_P(record_check, passes_only_an_inherited_handle_of_a_live_process_that_runs
         ASSERT_EQ(answer.has_value(), c.passes);
         if (!answer)
             continue;
-        // What the work goes on with: the file named, held, and its place by
-        // the system's name for it.
+        // What the work goes on with: the process's own file, held, and its
+        // place by the system's name for it.
         EXPECT_EQ(answer->dir_levels, 2);
         EXPECT_TRUE(fs::equivalent(answer->image_path, uninstaller)) << hm_test::utf8(answer->image_path);
         const hm_test::unique_handle uninstaller_file(
             CreateFileW(uninstaller.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING, 0, nullptr));
         EXPECT_TRUE(same_file(answer->file.handle(), uninstaller_file.get()));
     }
+    EXPECT_EQ(hm_test::read_file(other), "MZ");
 }
 
 // An inherited event or semaphore that is not a process is never waited on:

@@ -1,21 +1,36 @@
 // The self-removal program's side of the meeting with the uninstaller: take
-// the record that the uninstaller published, then let the uninstaller go.
+// the handles that the uninstaller handed down, take the record from one,
+// then let the uninstaller go through the other.
 #pragma once
 
+#include "uninstall/scoped_handle.hpp"
 #include "uninstall/self_removal_record.hpp"
+
+#include <optional>
 
 namespace uninstall::self_remover {
 
-// The name of the event that the uninstaller waits on.
-extern const wchar_t release_event_name[];
+// The two handles that the command line names, each inherited and of its
+// kind: a file mapping that holds at least a whole record, and an event.
+struct handed_handles {
+    scoped_handle mapping;
+    scoped_handle event;
+};
 
-// Copies the record from the file mapping named `mapping_name` into `record`
-// and answers true; false, with `record` untouched, when there is no such
-// mapping or no view of it. The copy's path is terminated whatever the
-// sender wrote, so that nothing later reads past the field.
-bool take_record(const wchar_t* mapping_name, self_removal_record& record);
+// The handles named by `arguments`, the text after the program's own path,
+// once both check out; nothing when the text is not in the uninstaller's
+// form, or a value is not an inherited handle of its kind. Only handles that
+// check out are ever closed: a value that does not may be a handle that this
+// program opened itself.
+std::optional<handed_handles> take_handles(const wchar_t* arguments);
 
-// Sets the uninstaller's event, when there is one, so that it can end.
-void release_uninstaller();
+// Copies the record from the mapping into `record` and answers true; false,
+// with `record` untouched, when no view of it can be mapped. The copy's path
+// is terminated whatever the sender wrote, so that nothing later reads past
+// the field.
+bool take_record(HANDLE mapping, self_removal_record& record);
+
+// Sets the uninstaller's event, so that it can end.
+void release_uninstaller(HANDLE event);
 
 }  // namespace uninstall::self_remover

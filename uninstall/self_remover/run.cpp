@@ -9,21 +9,21 @@
 
 namespace uninstall::self_remover {
 
-int run(const wchar_t* mapping_name) {
-    self_removal_record record{};
+int run(const wchar_t* arguments) {
     // Checked while the uninstaller still waits for the signal below, so
-    // that its process is running. A record that does not check out counts
-    // as none: nothing that it names is touched.
+    // that its process is running. Handles or a record that do not check
+    // out count as none: nothing that they name is touched, and without the
+    // event the uninstaller's wait ends with this program's end instead.
     std::optional<checked_record> uninstaller;
-    if (take_record(mapping_name, record))
-        uninstaller = check_record(record);
-    // Also without a record: the uninstaller's wait must end either way.
-    release_uninstaller();
+    if (std::optional<handed_handles> handed = take_handles(arguments)) {
+        self_removal_record record{};
+        if (take_record(handed->mapping.handle(), record))
+            uninstaller = check_record(record);
+        release_uninstaller(handed->event.handle());
+    }
 
     if (uninstaller) {
         delete_uninstaller_file(*uninstaller);
-        // From where the system says the file was, not from the record's
-        // path, whose folders may lead elsewhere by now.
         remove_folder_levels(uninstaller->image_path, uninstaller->dir_levels);
     }
 

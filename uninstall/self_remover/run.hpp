@@ -4,12 +4,12 @@
 
 namespace uninstall::self_remover {
 
-// Takes the record from the file mapping named `mapping_name`, lets the
-// uninstaller go and, when the record checks out, outlives the process that
-// it names and deletes its file and folders; then has this program's own
-// file and folder deleted. Returns (the exit code 0) only when the command
-// processor could not be started, after marking the two for deletion at the
-// next restart.
-int run(const wchar_t* mapping_name);
+// Takes the handles that `arguments` (the command line after the program's
+// own path) names, and through them the record; lets the uninstaller go and,
+// when the record checks out, outlives the process that it names and
+// deletes its file and folders; then has this program's own file and folder
+// deleted. Returns (the exit code 0) only when the command processor could
+// not be started, after marking the two for deletion at the next restart.
+int run(const wchar_t* arguments);
 
 }  // namespace uninstall::self_remover

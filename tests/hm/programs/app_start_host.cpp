@@ -4,13 +4,16 @@
 //   app_start_host check <expected application id> <expected application title>
 //   app_start_host hold <ready event> <finish event>
 //   app_start_host load <library>
+//   app_start_host load_early <library>
 //
 // "check" looks at what the start-up left, and at the title that message
 // boxes take from the version block, answering 0 when all is as it should
 // be and a code from 2 to 8 for the first thing that is not (see below). "hold" signals <ready event> and waits for <finish event>, so
 // that a test can look at the instance count while the program runs. "load"
 // looks the library up by its bare name, as the start-up left the search,
-// and answers a hm_test::library_search_result.
+// and answers a hm_test::library_search_result; "load_early" answers what
+// a global of the support library found when its constructor looked the
+// library up, before this program's own initialisers and the start-up's.
 // 1 is a wrong command line or a failure of the program itself; -11 is
 // the start-up's own failure.
 
@@ -18,6 +21,7 @@
 #include "hm/app/names.hpp"
 #include "hm/application_id.hpp"
 #include "hm/ui/hooks.hpp"
+#include "support/early_library_search.hpp"
 #include "support/handle.hpp"
 #include "support/helper_program.hpp"
 #include "support/library_search.hpp"
@@ -112,5 +116,9 @@ int wmain() {
         return hold(args[1], args[2]);
     if (args.size() == 2 && args[0] == L"load")
         return hm_test::search_library(args[1]);
+    if (args.size() == 2 && args[0] == L"load_early") {
+        if (const auto found = hm_test::early_library_search())
+            return *found;
+    }
     return 1;
 }

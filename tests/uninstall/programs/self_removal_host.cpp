@@ -4,57 +4,37 @@
 // carrying a different resource 260/131: the real self-removal program, the
 // probe, or the self-removal program's test build.
 //
-//   self_removal_host <levels> [take_the_mapping_name|change_the_written_program]
+//   self_removal_host <levels> [change_the_written_program|pause_after_writing]
 //
-// The second argument stages a race that the self-removal must lose safely:
-// another program creates a mapping under the free name that was found,
-// before the self-removal creates it (filled with a pattern that must stay);
-// or it changes one byte of the written program before it is held.
+// The second argument stages a race at the moment the written program is
+// not yet held: another program changes one byte of it, which the
+// self-removal must lose safely; or the host signals the event that
+// HM_HOST_WRITTEN names and waits (a minute at most) for the one that
+// HM_HOST_RESUME names, so that a test can act meanwhile.
 //
-// Exit code 1 when the self-removal answered true, 2 when false, 3 when it
-// wrote into the mapping that the other program had created, 4 for a wrong
-// command line or a race that could not be staged.
+// Before the self-removal the host makes an inheritable handle of its own,
+// which the self-removal program must not inherit, and gives its value to
+// its children in HM_PROBE_STRAY_HANDLE.
+//
+// Exit code 1 when the self-removal answered true, 2 when false, 4 for a
+// wrong command line or a race that could not be staged.
 
 #include "hm/application_id.hpp"
 #include "uninstall/scoped_handle.hpp"
 #include "uninstall/self_removal_races.hpp"
-#include "uninstall/self_removal_record.hpp"
 #include "uninstall/uninstaller.hpp"
 
 #include <windows.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
+#include <string>
 
 namespace {
 
-constexpr unsigned char foreign_pattern = 0xA5;
-HANDLE foreign_mapping = nullptr;
+constexpr DWORD resume_timeout_ms = 60 * 1000;
 bool staging_failed = false;
-
-void take_the_mapping_name(const wchar_t* name) {
-    foreign_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                         sizeof(uninstall::self_removal_record), name);
-    void* const view = foreign_mapping ? MapViewOfFile(foreign_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
-    if (!view) {
-        staging_failed = true;
-        return;
-    }
-    std::memset(view, foreign_pattern, sizeof(uninstall::self_removal_record));
-    UnmapViewOfFile(view);
-}
-
-bool foreign_mapping_untouched() {
-    const auto* bytes = static_cast<const unsigned char*>(MapViewOfFile(foreign_mapping, FILE_MAP_READ, 0, 0, 0));
-    if (!bytes)
-        return false;
-    const unsigned char* const end = bytes + sizeof(uninstall::self_removal_record);
-    const bool untouched = std::all_of(bytes, end, [](unsigned char byte) { return byte == foreign_pattern; });
-    UnmapViewOfFile(bytes);
-    return untouched;
-}
 
 // The last byte, past the headers that the loader would refuse on sight: the
 // file keeps its size.
@@ -80,19 +60,41 @@ void change_the_written_program(const boost::filesystem::path& program) {
         staging_failed = true;
 }
 
+uninstall::scoped_handle open_named_event(const wchar_t* variable, DWORD access) {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(variable, name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    return uninstall::scoped_handle(OpenEventW(access, FALSE, name));
+}
+
+void pause_after_writing(const boost::filesystem::path&) {
+    const uninstall::scoped_handle written = open_named_event(L"HM_HOST_WRITTEN", EVENT_MODIFY_STATE);
+    const uninstall::scoped_handle resume = open_named_event(L"HM_HOST_RESUME", SYNCHRONIZE);
+    if (!written || !resume || !SetEvent(written.handle()) ||
+        WaitForSingleObject(resume.handle(), resume_timeout_ms) != WAIT_OBJECT_0)
+        staging_failed = true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc > 3)
         return 4;
-    const bool take_mapping = argc == 3 && std::wcscmp(argv[2], L"take_the_mapping_name") == 0;
-    const bool change_program = argc == 3 && std::wcscmp(argv[2], L"change_the_written_program") == 0;
-    if (argc == 3 && !take_mapping && !change_program)
+    if (argc == 3) {
+        if (std::wcscmp(argv[2], L"change_the_written_program") == 0)
+            uninstall::set_written_program_race_for_testing(change_the_written_program);
+        else if (std::wcscmp(argv[2], L"pause_after_writing") == 0)
+            uninstall::set_written_program_race_for_testing(pause_after_writing);
+        else
+            return 4;
+    }
+
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const uninstall::scoped_handle stray(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+    const std::wstring stray_value = std::to_wstring(reinterpret_cast<std::uintptr_t>(stray.handle()));
+    if (!stray || !SetEnvironmentVariableW(L"HM_PROBE_STRAY_HANDLE", stray_value.c_str()))
         return 4;
-    if (take_mapping)
-        uninstall::set_mapping_name_race_for_testing(take_the_mapping_name);
-    if (change_program)
-        uninstall::set_written_program_race_for_testing(change_the_written_program);
 
     // An id of its own keeps the uninstaller object's mutex away from the
     // names that the other tests share.
@@ -102,7 +104,5 @@ int wmain(int argc, wchar_t** argv) {
     const bool answer = uninstaller.remove_self();
     if (staging_failed)
         return 4;
-    if (take_mapping && !foreign_mapping_untouched())
-        return 3;
     return answer ? 1 : 2;
 }

@@ -10,10 +10,10 @@
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR mapping_name, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     wchar_t chosen[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(L"HM_COMMAND_PROCESSOR", chosen, MAX_PATH);
     const bool given = length > 0 && length < MAX_PATH;
     uninstall::self_remover::set_command_processor_for_testing(given ? chosen : L"C:\\no such folder\\cmd.exe");
-    return uninstall::self_remover::run(mapping_name);
+    return uninstall::self_remover::run(arguments);
 }
