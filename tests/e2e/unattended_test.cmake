@@ -4,5 +4,5 @@
 # Uninstall key, and removes itself through the system's temporary folder and
 # the kernel objects that every self-removal shares.
 set_tests_properties(${test_name} PROPERTIES TIMEOUT 600
-  RESOURCE_LOCK "app_named_objects;hklm_harkmoor;hklm_uninstall_key;self_removal_names")
+  RESOURCE_LOCK "app_named_objects;hklm_harkmoor;hklm_uninstall_key;self_removal_temp")
 set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT "HM_UNINSTALLER=$<TARGET_FILE:uninstall>")
