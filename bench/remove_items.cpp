@@ -3,11 +3,13 @@
 // run in the temporary folder, removed (a) by reading the log and
 // remove_items, (b) by a bare loop of DeleteFileW and RemoveDirectoryW over
 // the same paths in the same order, (c) by "cmd /c rmdir /s /q". Prints the
-// medians and the ratios (a)/(b) and (a)/(c). Then (d): a log of 20,000
-// folders that do not exist, carried out by remove_items against the bare
-// RemoveDirectoryW loop over the same paths.
+// medians and the ratios (a)/(b) and (a)/(c); (e) is (a) with the run's
+// log of an unattended uninstall ("/log"), one line per item, against (b).
+// Then (d): a log of 20,000 folders that do not exist, carried out by
+// remove_items against the bare RemoveDirectoryW loop over the same paths.
 
 #include "uninstall/install_log.hpp"
+#include "uninstall/run_report.hpp"
 
 #include <windows.h>
 
@@ -107,8 +109,13 @@ struct log_timing {
     double remove_s;
 };
 
-log_timing remove_by_log(const fs::path& log_path) {
+// With `run_log_path`, each item's outcome goes to a run log there, as with
+// "/log"; opening it counts too.
+log_timing remove_by_log(const fs::path& log_path, const fs::path& run_log_path = {}) {
     const auto start = clock_type::now();
+    uninstall::run_report report;
+    if (!run_log_path.empty())
+        report = uninstall::run_report(uninstall::run_log(run_log_path));
     uninstall::install_log log;
     log.read(log_path.c_str());
     const auto read = clock_type::now();
@@ -119,7 +126,7 @@ log_timing remove_by_log(const fs::path& log_path) {
         throw std::runtime_error("the log read back " + std::to_string(entries) + " entries");
     int dir_levels = -1;
     const auto remove_start = clock_type::now();
-    if (!log.remove_items(&dir_levels, false))
+    if (!log.remove_items(&dir_levels, false, &report))
         throw std::runtime_error("remove_items answered false");
     return {std::chrono::duration<double>(read - start).count(), seconds_since(remove_start)};
 }
@@ -182,7 +189,8 @@ int wmain() {
         const std::vector<item> items = tree_items(tree);
         write_log(log_path, tree, items);
 
-        std::vector<double> by_log, reading, removing, by_loop, by_rmdir, paired_ratios;
+        const fs::path run_log_path = root / L"run.log";
+        std::vector<double> by_log, reading, removing, by_loop, by_rmdir, paired_ratios, logged, logged_ratios;
         for (int run = 0; run < runs; ++run) {
             // The machine's load drifts: (a) and (b) run back to back, first one
             // then the other in turn, and their ratio is also taken per run.
@@ -203,6 +211,13 @@ int wmain() {
             }
             paired_ratios.push_back(by_log.back() / by_loop.back());
 
+            build_tree(items);
+            const auto logged_start = clock_type::now();
+            remove_by_log(log_path, run_log_path);
+            logged.push_back(seconds_since(logged_start));
+            require_gone(tree, "remove_items with a run log");
+            logged_ratios.push_back(logged.back() / by_loop.back());
+
             if (run % runs_per_rmdir_run != 0)
                 continue;
             build_tree(items);
@@ -221,6 +236,10 @@ int wmain() {
         std::printf("(a)/(b) = %.2f (goal <= 1.10); median of the per-run ratios %.2f; remove_items alone/(b) = %.2f\n",
                     median(by_log) / median(by_loop), median(paired_ratios), median(removing) / median(by_loop));
         std::printf("(a)/(c) = %.2f\n", median(by_log) / median(by_rmdir));
+        std::printf("(e) (a) with a line per item in the run's log: %.3f s; (e)/(b) = %.2f (goal <= 1.10); "
+                    "median of the per-run ratios %.2f; (e)/(a) = %.2f\n",
+                    median(logged), median(logged) / median(by_loop), median(logged_ratios),
+                    median(logged) / median(by_log));
 
         // Folders that were never made, or are gone already: each one fails.
         std::vector<item> absent;

@@ -9,6 +9,8 @@
 
 namespace uninstall {
 
+class run_report;
+
 class install_log {
 public:
     // The kinds of item an entry can be (1 to 4 are files, treated alike) and
@@ -53,12 +55,14 @@ public:
     // the running executable: its own folder and each folder above it that
     // failed in turn, for the self-removal to take once the process has ended.
     // True when every file deletion and every registry step succeeded;
-    // folders that stay never make it false.
-    bool remove_items(int* dir_levels, bool keep_private);
+    // folders that stay never make it false. What became of each entry goes
+    // to `report` when one is given.
+    bool remove_items(int* dir_levels, bool keep_private, run_report* report = nullptr);
 
     // The same with the running executable's path given rather than found; an
     // empty `executable` counts no folder. For tests.
-    bool remove_items(int* dir_levels, bool keep_private, const std::wstring& executable);
+    bool remove_items(int* dir_levels, bool keep_private, const std::wstring& executable,
+                      run_report* report = nullptr);
 
     // The call through which read() reads the file, ReadFile unless a test
     // puts another in its place; null puts ReadFile back.

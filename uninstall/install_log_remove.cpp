@@ -6,6 +6,7 @@
 #include "hm/product.hpp"
 #include "hm/reg/key.hpp"
 #include "uninstall/delete_file_name.hpp"
+#include "uninstall/run_report.hpp"
 #include "uninstall/uninstall_key.hpp"
 
 #include <windows.h>
@@ -68,16 +69,36 @@ std::wstring executable_path() {
 // of many folders that are gone already would pay it for each.
 bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-bool delete_uninstall_key() {
+// ERROR_SUCCESS once the key is gone, else the system's error.
+LSTATUS delete_uninstall_key() {
     HKEY handle = nullptr;
     // The product, its installer and the shipped uninstaller are 32-bit, so on
     // 64-bit Windows the product's key lives in the 32-bit view: a 64-bit build
     // must delete exactly what the 32-bit one would.
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall_parent_key, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &handle) !=
-        ERROR_SUCCESS)
-        return false;
+    const LSTATUS opened =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall_parent_key, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &handle);
+    if (opened != ERROR_SUCCESS)
+        return opened;
     const hm::reg::key parent(handle);
-    return SHDeleteKeyW(parent.handle(), hm::product_name(hm::current_product).c_str()) == ERROR_SUCCESS;
+    return SHDeleteKeyW(parent.handle(), hm::product_name(hm::current_product).c_str());
+}
+
+item_outcome outcome_of_error(DWORD error) {
+    return is_missing(error) ? item_outcome::not_there : item_outcome::failed;
+}
+
+// Reports only when asked to: without a report the walk costs what it always did.
+void report_item(run_report* report, const install_log::entry& item, item_outcome outcome,
+                 DWORD error = ERROR_SUCCESS) {
+    if (report)
+        report->item(item.kind, item.path, outcome, error);
+}
+
+// What became of a folder that RemoveDirectoryW refused with `error`.
+item_outcome folder_outcome(DWORD error) {
+    if (is_missing(error))
+        return item_outcome::not_there;
+    return error == ERROR_DIR_NOT_EMPTY ? item_outcome::kept_not_empty : item_outcome::failed;
 }
 
 bool is_kept_file(std::int32_t category, bool keep_private) {
@@ -87,11 +108,12 @@ bool is_kept_file(std::int32_t category, bool keep_private) {
 
 }  // namespace
 
-bool install_log::remove_items(int* dir_levels, bool keep_private) {
-    return remove_items(dir_levels, keep_private, executable_path());
+bool install_log::remove_items(int* dir_levels, bool keep_private, run_report* report) {
+    return remove_items(dir_levels, keep_private, executable_path(), report);
 }
 
-bool install_log::remove_items(int* dir_levels, bool keep_private, const std::wstring& executable) {
+bool install_log::remove_items(int* dir_levels, bool keep_private, const std::wstring& executable,
+                               run_report* report) {
     bool result = true;
     own_folder own(executable);
     *dir_levels = 0;
@@ -106,27 +128,56 @@ bool install_log::remove_items(int* dir_levels, bool keep_private, const std::ws
             first = nullptr;
 
         switch (item->kind) {
-        case folder_kind:
+        case folder_kind: {
+            if (!may_touch(item->path)) {
+                report_item(report, *item, item_outcome::refused);
+                break;
+            }
             // Only emptied folders go: RemoveDirectoryW never takes contents,
             // so foreign and kept files hold their folders in place.
-            if (may_touch(item->path) && !RemoveDirectoryW(item->path.c_str()) && !is_missing(GetLastError()) &&
-                own.holds(item->path)) {
+            if (RemoveDirectoryW(item->path.c_str())) {
+                report_item(report, *item, item_outcome::removed);
+                break;
+            }
+            const DWORD error = GetLastError();
+            if (!is_missing(error) && own.holds(item->path)) {
                 ++*dir_levels;
                 own.climb();
+                report_item(report, *item, item_outcome::left_to_self_removal);
+            } else {
+                report_item(report, *item, folder_outcome(error), error);
             }
             break;
+        }
         case uninstall_key_kind:
-            if (!delete_uninstall_key())
+            if (const LSTATUS error = delete_uninstall_key()) {
                 result = false;
+                report_item(report, *item, outcome_of_error(static_cast<DWORD>(error)), static_cast<DWORD>(error));
+            } else {
+                report_item(report, *item, item_outcome::removed);
+            }
             break;
         case recorded_kind:
         case recorded_too_kind:
+            report_item(report, *item, item_outcome::left_alone);
             break;
         default:
-            if (is_kept_file(item->category, keep_private))
+            if (is_kept_file(item->category, keep_private)) {
+                report_item(report, *item,
+                            item->category == private_category ? item_outcome::kept_private
+                                                               : item_outcome::kept_always);
                 break;
-            if (!may_touch(item->path) || !delete_file_name(item->path))
+            }
+            if (!may_touch(item->path)) {
                 result = false;
+                report_item(report, *item, item_outcome::refused);
+            } else if (!delete_file_name(item->path)) {
+                const DWORD error = GetLastError();
+                result = false;
+                report_item(report, *item, outcome_of_error(error), error);
+            } else {
+                report_item(report, *item, item_outcome::removed);
+            }
             break;
         }
     }

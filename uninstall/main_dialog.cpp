@@ -39,7 +39,7 @@ void add_about_item(HWND dialog) {
     AppendMenuW(menu, MF_STRING, IDM_ABOUT_BOX, item.c_str());
 }
 
-INT_PTR on_init_dialog(HWND dialog) {
+INT_PTR on_init_dialog(HWND dialog, const options* asked) {
     set_icons(dialog);
     SetWindowTextW(dialog, window_caption(true).c_str());
     add_about_item(dialog);
@@ -50,6 +50,9 @@ INT_PTR on_init_dialog(HWND dialog) {
     SetDlgItemTextW(dialog, IDC_KEEP_PRIVATE, localized_string(text::keep_private_settings).c_str());
     SetDlgItemTextW(dialog, IDC_STATUS_TEXT, status.c_str());
     SetDlgItemTextW(dialog, IDC_WAIT_TEXT, localized_string(text::please_wait).c_str());
+    // Asked for on the command line; the user may still untick it.
+    if (asked && asked->keep_private)
+        CheckDlgButton(dialog, IDC_KEEP_PRIVATE, BST_CHECKED);
     return TRUE;
 }
 
@@ -110,11 +113,11 @@ INT_PTR on_sys_command(HWND dialog, WPARAM command) {
 
 }  // namespace
 
-INT_PTR CALLBACK main_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CALLBACK main_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     try {
         switch (message) {
         case WM_INITDIALOG:
-            return on_init_dialog(dialog);
+            return on_init_dialog(dialog, reinterpret_cast<const options*>(lparam));
         case WM_COMMAND:
             return on_command(dialog, LOWORD(wparam));
         case WM_SYSCOMMAND:

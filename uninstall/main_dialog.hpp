@@ -2,6 +2,8 @@
 // private parameters, and runs the uninstall inside its OK handler.
 #pragma once
 
+#include "uninstall/options.hpp"
+
 #include <windows.h>
 
 namespace uninstall {
@@ -15,9 +17,10 @@ enum main_dialog_result : INT_PTR {
     failed = 3,
 };
 
-// The procedure of dialog template IDD_MAIN_DIALOG (parameter 0). No
-// exception leaves it: a failure is shown with show_system_error and ends
-// the dialog with `failed`.
+// The procedure of dialog template IDD_MAIN_DIALOG; its parameter is the
+// address of the run's `options`, or 0 for the defaults. No exception
+// leaves it: a failure is shown with show_system_error and ends the dialog
+// with `failed`.
 INT_PTR CALLBACK main_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace uninstall

@@ -55,9 +55,12 @@ void mirror_dialog_templates() {
 
 // Another program of the product counts in the instance semaphore besides
 // this one. The user closes it and retries, or gives up; a box that cannot
-// be shown gives up, since nothing else would ever end the loop.
-bool wait_until_product_closed() {
+// be shown gives up, since nothing else would ever end the loop. A quiet run
+// has no user to close it and must not hang a deployment: it gives up at once.
+bool wait_until_product_closed(bool quiet) {
     while (hm::app::instance_semaphore().current_count() > 1) {
+        if (quiet)
+            return false;
         int answer = 0;
         try {
             answer = hm::ui::message_box(
@@ -71,16 +74,26 @@ bool wait_until_product_closed() {
     return true;
 }
 
+// "de-DE": what a reader of the log recognises, whatever the UI shows.
+std::wstring language_name(std::uint32_t lcid) {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (LCIDToLocaleName(lcid, name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
+        return name;
+    return L"LCID " + std::to_wstring(lcid);
+}
+
 }  // namespace
 
-bool uninstaller::startup_checks() {
+startup_result uninstaller::startup_checks(const options& asked) {
     // Another copy of the uninstaller, or the product, works under the same
     // application id. No language has been chosen yet: the box's fallback
     // text comes in the initial one.
     if (!mutex.try_lock()) {
+        report.check(L"application mutex", L"held by another copy of the uninstaller or by the product");
         show_system_error(ERROR_BUSY);
-        return false;
+        return startup_result::busy;
     }
+    report.check(L"application mutex", L"taken");
 
     hm::lang::set_language(hm::lang::choose_language(supported_languages));
     apply_recorded_language();
@@ -88,15 +101,22 @@ bool uninstaller::startup_checks() {
         hm::lang::set_language(hm::lang::english);
     if (hm::lang::settings::instance().rtl)
         mirror_dialog_templates();
+    report.check(L"UI language", language_name(hm::lang::settings::instance().lcid));
 
     if (!hm::sec::is_administrator()) {
-        hm::ui::message_box(localized_string(text::needs_administrator).c_str(), window_caption(true).c_str(),
-                            MB_OK | MB_ICONEXCLAMATION);
-        return false;
+        const std::wstring why = localized_string(text::needs_administrator);
+        report.check(L"administrator rights", L"missing: " + why);
+        hm::ui::message_box(why.c_str(), window_caption(true).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return startup_result::not_administrator;
     }
+    report.check(L"administrator rights", L"present");
 
-    if (!wait_until_product_closed())
-        return false;
+    if (!wait_until_product_closed(asked.quiet)) {
+        report.check(L"product", asked.quiet ? L"running; a quiet run does not wait for it"
+                                             : L"running; the user gave up waiting");
+        return startup_result::product_running;
+    }
+    report.check(L"product", L"not running");
 
     // A log that cannot be located (its registry entry unreadable) is a log
     // not found: the uninstall goes on without it, as it does when no log
@@ -106,6 +126,8 @@ bool uninstaller::startup_checks() {
     } catch (const std::exception&) {
         log_path.clear();
     }
+    if (log_path.empty())
+        report.check(L"install log", L"not found");
     // A log that is there but cannot be read (held open by another program,
     // access denied, a read error) is no missing log: going on would let
     // the product unregister and the uninstaller delete itself while the
@@ -113,11 +135,13 @@ bool uninstaller::startup_checks() {
     // Nothing has changed yet, so the user can try again.
     if (!log_path.empty()) {
         if (const DWORD error = log.read(log_path.c_str())) {
+            report.check(L"install log", log_path + L": unreadable", error);
             show_system_error(error);
-            return false;
+            return startup_result::log_unreadable;
         }
+        report.check(L"install log", log_path + L": read");
     }
-    return true;
+    return startup_result::passed;
 }
 
 }  // namespace uninstall

@@ -40,14 +40,16 @@ bool uninstaller::run(bool keep_private) {
         // first: it lies in one of the logged folders, which can only be
         // removed once empty. A read-only log is deleted all the same.
         delete_file_name(log_path);
-        log.remove_items(&dir_levels, keep_private);
+        log.remove_items(&dir_levels, keep_private, &report);
     }
     return true;
 }
 
 void uninstaller::unregister_product(const boost::filesystem::path& exe, bool keep_private) {
-    if (exe.empty())
+    if (exe.empty()) {
+        report.not_unregistered(exe, ERROR_SUCCESS);
         return;
+    }
 
     std::wstring command_line =
         L"\"" + exe.wstring() + L"\"" + (keep_private ? unregister_file_types_option : unregister_option);
@@ -60,7 +62,9 @@ void uninstaller::unregister_product(const boost::filesystem::path& exe, bool ke
     mutex.unlock();
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr, nullptr,
                         &startup, &started)) {
+        const DWORD error = GetLastError();
         mutex.try_lock();
+        report.not_unregistered(exe, error);
         return;
     }
     const scoped_handle process(started.hProcess);
@@ -72,6 +76,7 @@ void uninstaller::unregister_product(const boost::filesystem::path& exe, bool ke
     // Another program may have taken the mutex in the meantime; the
     // uninstaller then goes on without it.
     mutex.try_lock();
+    report.unregistered(exe, exit_code);
     if (exit_code == associations_changed_exit_code)
         notify_associations_changed();
 }

@@ -5,6 +5,8 @@
 
 #include "hm/named_mutex.hpp"
 #include "uninstall/install_log.hpp"
+#include "uninstall/options.hpp"
+#include "uninstall/run_report.hpp"
 
 #include <boost/filesystem/path.hpp>
 
@@ -12,6 +14,15 @@
 #include <string>
 
 namespace uninstall {
+
+// How the start-up checks ended: the check that stopped them, if any.
+enum class startup_result {
+    passed,
+    busy,               // another copy of the uninstaller, or the product, holds the application mutex
+    not_administrator,
+    product_running,    // the user gave up waiting, or a quiet run does not wait
+    log_unreadable,
+};
 
 class uninstaller {
 public:
@@ -23,14 +34,16 @@ public:
     uninstaller(const uninstaller&) = delete;
     uninstaller& operator=(const uninstaller&) = delete;
 
-    // Decides whether the main dialog may be shown: takes the application
+    // Decides whether the uninstall may go on: takes the application
     // mutex, fixes the UI language (and mirrors the dialogs for a
     // right-to-left one), requires administrator rights, waits while another
     // program of the product runs, and finds and reads the install log (a
     // log found but unreadable is shown as the system error and stops).
-    // False once a box has told the user why not (or the user gave up);
-    // the process then ends without a dialog.
-    bool startup_checks();
+    // Anything but `passed` once a box has told the user why not (or the
+    // user gave up); the process then ends without a dialog. A quiet run
+    // shows no box and does not wait for the product. Each check goes to
+    // `report`.
+    startup_result startup_checks(const options& asked = {});
 
     // The work that follows the user's confirmation: the product unregisters
     // itself, the install-log file is deleted, the logged items are removed.
@@ -53,7 +66,8 @@ public:
     bool remove_self();
 
     // The fields are destroyed in reverse: the parsed log first, the mutex
-    // (released when owned) last.
+    // (released when owned), and then the run's log, which is closed last.
+    run_report report;
     hm::named_mutex mutex;
     std::wstring log_path;       // empty: no install log was found
     std::int32_t dir_levels = -1;  // -1: no install log was carried out

@@ -7,6 +7,7 @@
 #include "hm/fs/module_path.hpp"
 #include "hm/lang/locale.hpp"
 #include "hm/scope_exit.hpp"
+#include "hm/ui/hooks.hpp"
 #include "hm/version_info.hpp"
 
 #include <boost/filesystem/path.hpp>
@@ -28,8 +29,24 @@ constexpr int initialization_failed_exit_code = -11;
 
 using dll_get_version_function = HRESULT(WINAPI*)(DLLVERSIONINFO*);
 
+// The program may have filled the silent slot before this start-up ran
+// (an unattended run asks for no box at all); the box then goes to the
+// debugger output, as every silent box without a choice does.
+bool silent() {
+    try {
+        const auto& is_silent = ui::hooks::instance().is_silent;
+        return is_silent && is_silent();
+    } catch (...) {
+        return false;
+    }
+}
+
 [[noreturn]] void end_initialization() {
-    MessageBoxW(nullptr, L"Initialization Error", nullptr, MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    static const wchar_t text[] = L"Initialization Error";
+    if (silent())
+        OutputDebugStringW((std::wstring(text) + L"\n").c_str());
+    else
+        MessageBoxW(nullptr, text, nullptr, MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     std::exit(initialization_failed_exit_code);
 }
 

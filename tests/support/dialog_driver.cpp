@@ -1,5 +1,6 @@
 #include "support/dialog_driver.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -367,6 +368,56 @@ box_answer::box_answer(DWORD thread, int button, DWORD timeout_ms)
 
 std::optional<seen_box> box_answer::finish() {
     script_.finish();
+    return seen_;
+}
+
+namespace {
+
+constexpr DWORD window_watch_interval_ms = 5;
+
+struct watched {
+    DWORD process_id;
+    std::vector<std::wstring>* seen;
+};
+
+BOOL CALLBACK note_visible_window(HWND window, LPARAM context) {
+    const auto& watch = *reinterpret_cast<const watched*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != watch.process_id || !IsWindowVisible(window))
+        return TRUE;
+    wchar_t class_name[256] = {};
+    GetClassNameW(window, class_name, 256);
+    wchar_t title[256] = {};
+    // Not GetWindowTextW, which sends a message that a busy window answers late.
+    InternalGetWindowText(window, title, 256);
+    const std::wstring description = std::wstring(class_name) + L": " + title;
+    if (std::find(watch.seen->begin(), watch.seen->end(), description) == watch.seen->end())
+        watch.seen->push_back(description);
+    return TRUE;
+}
+
+}  // namespace
+
+window_watch::window_watch(DWORD process_id)
+    : process_id_(process_id), finishing_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (!finishing_)
+        throw std::runtime_error("CreateEventW failed");
+    worker_ = std::thread([this] {
+        watched watch{process_id_, &seen_};
+        do
+            EnumWindows(note_visible_window, reinterpret_cast<LPARAM>(&watch));
+        while (WaitForSingleObject(finishing_.get(), window_watch_interval_ms) == WAIT_TIMEOUT);
+    });
+}
+
+window_watch::~window_watch() { finish(); }
+
+std::vector<std::wstring> window_watch::finish() {
+    if (worker_.joinable()) {
+        SetEvent(finishing_.get());
+        worker_.join();
+    }
     return seen_;
 }
 

@@ -151,6 +151,28 @@ private:
     std::thread worker_;
 };
 
+// Watches, on a thread of its own, for any visible top-level window of the
+// process `process_id` (a dialog, a box, any other window), from its
+// construction to `finish`: what a program that must show nothing has shown.
+// It looks every few milliseconds; a box or a dialog stays until answered,
+// so none of them slips past.
+class window_watch {
+public:
+    explicit window_watch(DWORD process_id);
+    window_watch(const window_watch&) = delete;
+    window_watch& operator=(const window_watch&) = delete;
+    ~window_watch();
+
+    // Stops watching and answers each window seen, once, as "class: title".
+    std::vector<std::wstring> finish();
+
+private:
+    DWORD process_id_;
+    unique_handle finishing_;
+    std::vector<std::wstring> seen_;
+    std::thread worker_;
+};
+
 // Answers the first dialog that `thread` shows with `button`, as a user
 // would answer a message box, and notes what it showed. Whatever else shows
 // up is cancelled until `finish`.

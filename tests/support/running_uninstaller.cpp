@@ -12,8 +12,8 @@ namespace hm_test {
 namespace fs = boost::filesystem;
 
 running_uninstaller::running_uninstaller(const demo_product& product, rights access,
-                                         const environment_overrides& extra)
-    : process_(product.uninstaller, L"", access, [&] {
+                                         const environment_overrides& extra, const std::wstring& arguments)
+    : process_(product.uninstaller, arguments, access, [&] {
           environment_overrides environment = product.uninstaller_environment();
           environment.insert(environment.end(), extra.begin(), extra.end());
           return environment;

@@ -24,9 +24,10 @@ constexpr DWORD self_removal_timeout_ms = 30 * 1000;
 class running_uninstaller {
 public:
     // Starts the product's uninstaller from where it is installed, with the
-    // product's environment and `extra` on top.
+    // product's environment and `extra` on top, and `arguments` after the
+    // program's name.
     explicit running_uninstaller(const demo_product& product, rights access = rights::same,
-                                 const environment_overrides& extra = {});
+                                 const environment_overrides& extra = {}, const std::wstring& arguments = L"");
 
     HWND main_dialog(DWORD timeout_ms = dialog_timeout_ms) const;
     HWND about_box(DWORD timeout_ms = dialog_timeout_ms) const;

@@ -52,6 +52,11 @@ inline bool cannot_show_refused_conversion_flags(unsigned code_page) {
 // only where the user chose it. Only Wine lets a test run under UTF-8.
 inline bool gives_utf8_to_locales_without_an_ansi_code_page() { return running(); }
 
+// Wine 8 opens the file that a host's symbolic link leads to even when asked
+// to open the link itself (FILE_FLAG_OPEN_REPARSE_POINT), and shows no
+// reparse point: a link at a file's name cannot be told from the file.
+inline bool follows_a_file_link_opened_as_itself() { return running(); }
+
 // Wine restarts a prefix with "wineboot -r", which carries out the renames
 // and deletions pending for the next restart, and nothing of the session
 // ends; Windows has no such thing. Throws std::runtime_error when wineboot

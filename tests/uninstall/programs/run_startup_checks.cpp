@@ -62,7 +62,7 @@ int wmain() {
     // What the start-up before the entry point fixes in the uninstaller.
     hm::application_id() = L"Brelvane7";
     uninstall::uninstaller& u = uninstall::uninstaller::instance();
-    const bool answer = u.startup_checks();
+    const bool answer = u.startup_checks() == uninstall::startup_result::passed;
 
     int entries = 0;
     for (const auto* e = u.log.first; e; e = e->next)
