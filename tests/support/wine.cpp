@@ -2,7 +2,6 @@
 
 #include "support/files.hpp"
 #include "support/process.hpp"
-#include "support/results_without_debugger_output.hpp"
 
 #include <windows.h>
 
@@ -94,17 +93,5 @@ bool emulated() {
     constexpr char emulator_brand[] = "QEMU TCG CPU";
     return std::strncmp(brand.data(), emulator_brand, sizeof(emulator_brand) - 1) == 0;
 }
-
-namespace {
-
-// Before any test runs, in every test program that asks for a difference:
-// a skip or a failure there must be reported, not crash the program.
-const bool results_reported_on_the_emulator = [] {
-    if (breaks_older_threads_in_exceptions())
-        print_results_without_debugger_output();
-    return true;
-}();
-
-}  // namespace
 
 }  // namespace hm_test::wine

@@ -1,4 +1,10 @@
-#include "support/results_without_debugger_output.hpp"
+// The test framework's own threads and debugger output arranged, before any
+// test runs, around the emulator's fault with threads
+// (wine::breaks_older_threads_in_exceptions), which they would otherwise trip
+// in test programs whose cases pass. Linked whole into every test program:
+// nothing calls it by name.
+
+#include "support/wine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,17 +64,29 @@ private:
     std::unique_ptr<testing::TestEventListener> printer_;
 };
 
-}  // namespace
-
-void print_results_without_debugger_output() {
+// The framework then prints every result without its copy for the
+// debugger, whose exception would crash a program that has started a
+// thread; and it has started the watcher of this thread's SCOPED_TRACE,
+// which it starts suspended: started along with a test's own thread, it
+// crashed dialogs_test and hung message_box_test now and then.
+void arrange_framework() {
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
-    testing::TestEventListener* const printer = listeners.default_result_printer();
-    if (!printer)
-        return;
-    // Released, the framework's printer is ours to delete, and the one
-    // appended the framework's.
-    listeners.Release(printer);
-    listeners.Append(new printer_without_debugger_output(printer));
+    if (testing::TestEventListener* const printer = listeners.default_result_printer()) {
+        // Released, the framework's printer is ours to delete, and the one
+        // appended the framework's.
+        listeners.Release(printer);
+        listeners.Append(new printer_without_debugger_output(printer));
+    }
+    // The framework starts the watcher with this thread's first trace.
+    const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
 }
+
+const bool framework_arranged = [] {
+    if (wine::breaks_older_threads_in_exceptions())
+        arrange_framework();
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace hm_test
