@@ -73,13 +73,15 @@ bool emulated();
 // data of the thread started last: it talks to Wine's server through that
 // thread's pipes, and hangs or crashes. OutputDebugStringW raises such an
 // exception; a file-id or volume query makes Wine's server signal the thread
-// for the mount manager's answer. Evidence: the test programs pass in the
-// x86-64 build, and programs without our code show both: one that starts and
-// ends a thread, then calls OutputDebugStringW, ends in "wine client error:
-// write: Bad file descriptor" and qemu's "uncaught target signal 11"; one
-// whose second thread waits hangs in its first GetFileInformationByHandleEx
-// (FileIdInfo); without the thread both pass. A case that needs such a call
-// after a thread has started cannot run here.
+// for the mount manager's answer; the test framework's own thread, started
+// beside a test's, set it off now and then (support/framework_on_the_emulator
+// .cpp). Evidence: the test programs pass in the x86-64 build, and programs
+// without our code show it: one that starts and ends a thread, then calls
+// OutputDebugStringW, ends in "wine client error: write: Bad file
+// descriptor" and qemu's "uncaught target signal 11"; one whose second
+// thread waits hangs in its first GetFileInformationByHandleEx (FileIdInfo);
+// without the thread both pass. A case that needs such a call after a
+// thread has started cannot run here.
 inline bool breaks_older_threads_in_exceptions() { return emulated(); }
 
 }  // namespace hm_test::wine
