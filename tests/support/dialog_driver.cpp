@@ -1,5 +1,9 @@
 #include "support/dialog_driver.hpp"
 
+#include "support/wine.hpp"
+
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -328,6 +332,12 @@ dialog_script::dialog_script(std::function<void(DWORD thread)> script, DWORD thr
     : thread_(thread), finishing_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!finishing_)
         fail("CreateEventW");
+    if (wine::breaks_older_threads_in_exceptions()) {
+        // The framework starts its watcher of this thread, suspended, with
+        // the thread's first SCOPED_TRACE: started beside the script's
+        // thread, it crashed or hung the program now and then.
+        const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
+    }
     worker_ = std::thread([this, script = std::move(script)] {
         try {
             script(thread_);

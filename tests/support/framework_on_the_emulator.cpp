@@ -1,8 +1,8 @@
-// The test framework's own threads and debugger output arranged, before any
-// test runs, around the emulator's fault with threads
-// (wine::breaks_older_threads_in_exceptions), which they would otherwise trip
-// in test programs whose cases pass. Linked whole into every test program:
-// nothing calls it by name.
+// The test framework's debugger output arranged, before any test runs,
+// around the emulator's fault with threads
+// (wine::breaks_older_threads_in_exceptions), so that a skip or a failure is
+// reported instead of crashing the program. Linked whole into every test
+// program: nothing calls it by name.
 
 #include "support/wine.hpp"
 
@@ -66,9 +66,8 @@ private:
 
 // The framework then prints every result without its copy for the
 // debugger, whose exception would crash a program that has started a
-// thread; and it has started the watcher of this thread's SCOPED_TRACE,
-// which it starts suspended: started along with a test's own thread, it
-// crashed dialogs_test and hung message_box_test now and then.
+// thread. No thread is started here: a second one from the start would
+// expose the first to the fault in every program.
 void arrange_framework() {
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     if (testing::TestEventListener* const printer = listeners.default_result_printer()) {
@@ -77,8 +76,6 @@ void arrange_framework() {
         listeners.Release(printer);
         listeners.Append(new printer_without_debugger_output(printer));
     }
-    // The framework starts the watcher with this thread's first trace.
-    const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
 }
 
 const bool framework_arranged = [] {

@@ -74,8 +74,8 @@ bool emulated();
 // thread's pipes, and hangs or crashes. OutputDebugStringW raises such an
 // exception; a file-id or volume query makes Wine's server signal the thread
 // for the mount manager's answer; the test framework's own thread, started
-// beside a test's, set it off now and then (support/framework_on_the_emulator
-// .cpp). Evidence: the test programs pass in the x86-64 build, and programs
+// beside a test's, set it off now and then (support/dialog_driver.cpp).
+// Evidence: the test programs pass in the x86-64 build, and programs
 // without our code show it: one that starts and ends a thread, then calls
 // OutputDebugStringW, ends in "wine client error: write: Bad file
 // descriptor" and qemu's "uncaught target signal 11"; one whose second
