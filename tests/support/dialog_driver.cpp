@@ -114,6 +114,19 @@ bool covered_by_another_program(HWND window, const RECT& area) {
     return search.covered;
 }
 
+// The framework starts its watcher of a thread, suspended, with the
+// thread's first SCOPED_TRACE. On the emulator, started beside a script's
+// thread it crashed or hung the program now and then, and started just
+// before it too (wine::breaks_older_threads_in_exceptions): in a program
+// that drives dialogs, the watcher of its first thread starts before any
+// other thread does.
+const bool watcher_started_first = [] {
+    if (wine::breaks_older_threads_in_exceptions()) {
+        const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
+    }
+    return true;
+}();
+
 }  // namespace
 
 dialog_filter any_dialog() {
@@ -332,12 +345,6 @@ dialog_script::dialog_script(std::function<void(DWORD thread)> script, DWORD thr
     : thread_(thread), finishing_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!finishing_)
         fail("CreateEventW");
-    if (wine::breaks_older_threads_in_exceptions()) {
-        // The framework starts its watcher of this thread, suspended, with
-        // the thread's first SCOPED_TRACE: started beside the script's
-        // thread, it crashed or hung the program now and then.
-        const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
-    }
     worker_ = std::thread([this, script = std::move(script)] {
         try {
             script(thread_);
