@@ -114,12 +114,11 @@ bool covered_by_another_program(HWND window, const RECT& area) {
     return search.covered;
 }
 
-// The framework starts its watcher of a thread, suspended, with the
-// thread's first SCOPED_TRACE. On the emulator, started beside a script's
-// thread it crashed or hung the program now and then, and started just
-// before it too (wine::breaks_older_threads_in_exceptions): in a program
-// that drives dialogs, the watcher of its first thread starts before any
-// other thread does.
+// On the emulator the framework's watcher of a thread, which it starts
+// suspended with the thread's first SCOPED_TRACE, crashed or hung the
+// program now and then when it started beside or just before a script's
+// thread (wine::breaks_older_threads_in_exceptions): in a program that
+// drives dialogs, the first thread's watcher starts before any other thread.
 const bool watcher_started_first = [] {
     if (wine::breaks_older_threads_in_exceptions()) {
         const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
