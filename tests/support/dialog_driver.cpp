@@ -1,5 +1,9 @@
 #include "support/dialog_driver.hpp"
 
+#include "support/wine.hpp"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -110,6 +114,18 @@ bool covered_by_another_program(HWND window, const RECT& area) {
     EnumWindows(find_cover, reinterpret_cast<LPARAM>(&search));
     return search.covered;
 }
+
+// On the emulator the framework's watcher of a thread, which it starts
+// suspended with the thread's first SCOPED_TRACE, crashed or hung the
+// program now and then when it started beside or just before a script's
+// thread (wine::breaks_older_threads_in_exceptions): in a program that
+// drives dialogs, the first thread's watcher starts before any other thread.
+const bool watcher_started_first = [] {
+    if (wine::breaks_older_threads_in_exceptions()) {
+        const testing::ScopedTrace first_trace(__FILE__, __LINE__, "");
+    }
+    return true;
+}();
 
 }  // namespace
 

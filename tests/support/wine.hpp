@@ -86,4 +86,20 @@ int run_host_program(std::vector<std::string> arguments);
 // brand that CPUID reports); false on a real or a virtualised processor.
 bool emulated();
 
+// Once a 32-bit process has started a second thread, the emulator lets an
+// older thread that handles an exception or a signal go on with the Wine
+// data of the thread started last: it talks to Wine's server through that
+// thread's pipes, and hangs or crashes. OutputDebugStringW raises such an
+// exception; a file-id or volume query makes Wine's server signal the thread
+// for the mount manager's answer; the test framework's own thread, started
+// beside a test's, set it off now and then (support/dialog_driver.cpp).
+// Evidence: the test programs pass in the x86-64 build, and programs
+// without our code show it: one that starts and ends a thread, then calls
+// OutputDebugStringW, ends in "wine client error: write: Bad file
+// descriptor" and qemu's "uncaught target signal 11"; one whose second
+// thread waits hangs in its first GetFileInformationByHandleEx (FileIdInfo);
+// without the thread both pass. A case that needs such a call after a
+// thread has started cannot run here.
+inline bool breaks_older_threads_in_exceptions() { return emulated(); }
+
 }  // namespace hm_test::wine

@@ -2,9 +2,15 @@
 // runs the test program: a wrong answer would excuse a fault of the 32-bit
 // build on a real processor, or fail the tests on the emulator.
 
+#include "support/helper_program.hpp"
+#include "support/process.hpp"
 #include "support/wine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -15,6 +21,28 @@ TEST(emulated, agrees_with_the_host_program_that_runs_this_process) {
         {"sh", "-c", "case $(readlink /proc/$PPID/exe) in */qemu-*) exit 10 ;; ?*) exit 20 ;; esac; exit 1"});
     ASSERT_TRUE(status == 10 || status == 20) << "the host's sh exited with " << status;
     EXPECT_EQ(hm_test::wine::emulated(), status == 10);
+}
+
+// The checks skipped for the fault must run again once the emulator no
+// longer has it.
+TEST(emulated, breaks_older_threads_even_in_a_program_without_our_code) {
+    constexpr DWORD output_written = 7;  // as the program answers
+    hm_test::child_process program(hm_test::helper_program("debugger_output_after_a_thread.exe"), L"");
+    // Broken, the program crashes or hangs.
+    bool written = false;
+    try {
+        written = program.wait(10 * 1000) == output_written;
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(!written, hm_test::wine::breaks_older_threads_in_exceptions());
+}
+
+// On the emulator a skipped or failed check would crash a test program that
+// has started a thread, through the framework's copy for the debugger.
+TEST(emulated, results_are_printed_without_debugger_output_only_there) {
+    const testing::TestEventListener* const framework_printer =
+        testing::UnitTest::GetInstance()->listeners().default_result_printer();
+    EXPECT_EQ(framework_printer == nullptr, hm_test::wine::breaks_older_threads_in_exceptions());
 }
 
 }  // namespace
