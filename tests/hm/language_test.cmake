@@ -11,5 +11,5 @@ foreach(user_locale de_DE fr_CA he_IL)
 endforeach()
 # The plain run leaves those cases out rather than skipping them: a skip is
 # reported through the debugger output, which the emulated i686 build cannot
-# raise once a thread has ended (hm_test::wine).
+# raise once a second thread has started (hm_test::wine).
 set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-user_environment.*")

@@ -61,16 +61,17 @@ void remove_unix_link(const boost::filesystem::path& link);
 // brand that CPUID reports); false on a real or a virtualised processor.
 bool emulated();
 
-// Once one of a process's threads has ended, the process dies of a
-// segmentation fault or an illegal instruction in Wine's own ntdll when an
-// exception is raised, before that end or after it: OutputDebugString
-// included, through which GoogleTest reports every failure and skip. A C
-// program of 20 lines without our code, that starts a thread, waits for its
-// end and then calls OutputDebugStringW or RaiseException, crashes in each
-// run here and exits 0 in the x86-64 build. A test that must both end a
-// thread and make the system raise one checks what it can without one of
-// them, and says so on its output.
-inline bool raising_after_a_thread_ended_crashes() { return emulated(); }
+// Once a process has started a second thread, an exception raised in it
+// (OutputDebugString included, through which GoogleTest reports every
+// failure and skip), or the end of one of its threads after one was raised,
+// kills the process: a segmentation fault or an illegal instruction in Wine's
+// own ntdll, or qemu's "uncaught target signal 11". C programs of 20 lines
+// without our code show it in each run here, and exit 0 in the x86-64
+// build: one starts a thread and waits for its end, or leaves it running,
+// then calls OutputDebugStringW or RaiseException. A test that must both
+// start a thread and make the system raise one checks what it can without
+// one of them, and says so on its output.
+inline bool raising_after_a_second_thread_started_crashes() { return emulated(); }
 
 // Not tolerated, kept in mind: Wine's 32-bit side here finds room for a
 // program's memory only between about 0x7D500000 and 0x7F320000. A program

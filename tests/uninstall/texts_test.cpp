@@ -357,10 +357,10 @@ INSTANTIATE_TEST_SUITE_P(codes, show_system_error, testing::ValuesIn(error_box_c
 
 TEST(show_system_error_failed_box, sends_the_text_to_the_debugger_output_instead_of_throwing) {
     // The debugger output is raised as an exception, and the watcher is a
-    // thread that ends: not GTEST_SKIP either, which is reported the same way.
-    if (hm_test::wine::raising_after_a_thread_ended_crashes()) {
-        std::cout << "not checked on the emulated processor: a process that raises an exception and "
-                     "ends a thread crashes there\n";
+    // thread of its own: not GTEST_SKIP either, which is raised the same way.
+    if (hm_test::wine::raising_after_a_second_thread_started_crashes()) {
+        std::cout << "not checked on the emulated processor: a process with a second thread crashes "
+                     "there when an exception is raised\n";
         return;
     }
     auto& hooks = hm::ui::hooks::instance();
