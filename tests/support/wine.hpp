@@ -77,8 +77,9 @@ inline bool raising_after_a_second_thread_started_crashes() { return emulated();
 // threads now and then dies of qemu's "uncaught target signal 11" without
 // any exception raised (WINEDEBUG=+seh traces none): uninstall_run_test in
 // 4 of 5 runs without traces and 2 of 6 with them, each time in
-// a_read_only_log_is_deleted right after the program it starts had begun.
-// That case passes on its own, and the whole program in the x86-64 build.
+// a_read_only_log_is_deleted (under +thread, right after the program that
+// the case starts had begun). That case passes on its own, and the whole
+// program passes in the x86-64 build.
 
 // Not tolerated, kept in mind: Wine's 32-bit side here finds room for a
 // program's memory only between about 0x7D500000 and 0x7F320000. A program
