@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hm_test::wine {
@@ -41,16 +42,22 @@ std::string unix_name(const boost::filesystem::path& path) {
     return result;
 }
 
-void run_host_program(std::vector<std::string> arguments) {
+void run_host_program_to_success(std::vector<std::string> arguments) {
+    const std::string name = arguments.front();
+    if (run_host_program(std::move(arguments)) != 0)
+        throw std::runtime_error("the host's " + name + " failed");
+}
+
+}  // namespace
+
+int run_host_program(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (wine_export<unix_spawn_function>(L"ntdll.dll", "__wine_unix_spawnvp")(argv.data(), TRUE) != 0)
-        throw std::runtime_error("the host's " + arguments.front() + " failed");
+    // Waited for, Wine answers the program's exit code (255 when a signal ended it).
+    return static_cast<int>(wine_export<unix_spawn_function>(L"ntdll.dll", "__wine_unix_spawnvp")(argv.data(), TRUE));
 }
-
-}  // namespace
 
 bool running() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -64,11 +71,11 @@ void restart_prefix() {
 
 void point_unix_link(const boost::filesystem::path& link, const boost::filesystem::path& target) {
     // -n replaces a link to a folder instead of making a new one inside it.
-    run_host_program({"ln", "-sfn", unix_name(target), unix_name(link)});
+    run_host_program_to_success({"ln", "-sfn", unix_name(target), unix_name(link)});
 }
 
 void remove_unix_link(const boost::filesystem::path& link) {
-    run_host_program({"rm", "-f", unix_name(link)});
+    run_host_program_to_success({"rm", "-f", unix_name(link)});
 }
 
 bool emulated() {

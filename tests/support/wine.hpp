@@ -5,6 +5,9 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <string>
+#include <vector>
+
 namespace hm_test::wine {
 
 // True under Wine (its ntdll exports wine_get_version).
@@ -48,6 +51,10 @@ void restart_prefix();
 // of the prefix; std::runtime_error when the link cannot be made.
 void point_unix_link(const boost::filesystem::path& link, const boost::filesystem::path& target);
 void remove_unix_link(const boost::filesystem::path& link);
+
+// Runs a host program (the first argument, searched for in the host's PATH)
+// to its end and answers its exit code; std::runtime_error outside Wine.
+int run_host_program(std::vector<std::string> arguments);
 
 // Where the emulator differs from a processor. The i686 build's tests run
 // Wine's 32-bit side, on qemu's emulated x86 where the kernel runs no 32-bit

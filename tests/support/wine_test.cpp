@@ -1,0 +1,20 @@
+// Whether a test narrows a check for the emulator must follow what really
+// runs the test program: a wrong answer would excuse a fault of the 32-bit
+// build on a real processor, or fail the tests on the emulator.
+
+#include "support/wine.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(emulated, agrees_with_the_host_program_that_runs_this_process) {
+    // A host program that this process starts is its Unix child; the kernel
+    // names the program behind its parent: qemu's, or Wine's own loader.
+    const int status = hm_test::wine::run_host_program(
+        {"sh", "-c", "case $(readlink /proc/$PPID/exe) in */qemu-*) exit 10 ;; ?*) exit 20 ;; esac; exit 1"});
+    ASSERT_TRUE(status == 10 || status == 20) << "the host's sh exited with " << status;
+    EXPECT_EQ(hm_test::wine::emulated(), status == 10);
+}
+
+}  // namespace
