@@ -368,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The user's language against the one the product recorded. Wine takes the
 // user's language from LC_ALL when the test program starts, so each case
 // runs in the run of this program whose LC_ALL gives its user language
-// (end_to_end_test.cmake, which gives each run only its own cases) and is
-// skipped anywhere else. Hebrew has no
+// (end_to_end_test.cmake) and is skipped in the others. Hebrew has no
 // translated table: it falls back to English, and the dialog must not be
 // mirrored for a language it does not speak.
 struct locale_case {

@@ -9,7 +9,3 @@ foreach(user_locale de_DE fr_CA he_IL)
   set_tests_properties(${user_test} PROPERTIES TIMEOUT 120
     ENVIRONMENT "${hm_test_environment};LC_ALL=${user_locale}.UTF-8;HM_TEST_USER_LOCALE=${user_locale}")
 endforeach()
-# The plain run leaves those cases out rather than skipping them: a skip is
-# reported through the debugger output, which the emulated i686 build cannot
-# raise once a second thread has started (hm_test::wine).
-set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-user_environment.*")

@@ -2,6 +2,7 @@
 #include "hm/ui/message_box.hpp"
 #include "support/debug_output.hpp"
 #include "support/dialog_driver.hpp"
+#include "support/wine.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -179,6 +180,9 @@ TEST_F(message_box_test, without_title_hook_or_display_name_the_caption_is_the_p
 }
 
 TEST_F(message_box_test, a_silent_box_without_choice_goes_to_the_debugger_output_as_a_line) {
+    // The box's watcher is a second thread, and debugger output an exception.
+    if (hm_test::wine::breaks_older_threads_in_exceptions())
+        GTEST_SKIP() << "the emulator crashes debugger output once a second thread has started";
     std::vector<std::string> calls;
     hooks.is_silent = [&] {
         calls.push_back("is_silent");

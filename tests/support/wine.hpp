@@ -68,25 +68,30 @@ int run_host_program(std::vector<std::string> arguments);
 // brand that CPUID reports); false on a real or a virtualised processor.
 bool emulated();
 
-// Once a process has started a second thread, an exception raised in it
-// (OutputDebugString included, through which GoogleTest reports every
-// failure and skip), or the end of one of its threads after one was raised,
-// kills the process: a segmentation fault or an illegal instruction in Wine's
-// own ntdll, or qemu's "uncaught target signal 11". C programs of 20 lines
-// without our code show it in each run here, and exit 0 in the x86-64
-// build: one starts a thread and waits for its end, or leaves it running,
-// then calls OutputDebugStringW or RaiseException. A test that must both
-// start a thread and make the system raise one checks what it can without
-// one of them, and says so on its output.
-inline bool raising_after_a_second_thread_started_crashes() { return emulated(); }
+// Once a 32-bit process has started a second thread, the emulator lets an
+// older thread that handles an exception or a signal go on with the Wine
+// data of the thread started last: it talks to Wine's server through that
+// thread's pipes, and hangs or crashes. OutputDebugStringW raises such an
+// exception; a file-id or volume query makes Wine's server signal the thread
+// for the mount manager's answer; the test framework's own thread, started
+// beside a test's, set it off now and then (support/framework_on_the_emulator
+// .cpp). Evidence: the test programs pass in the x86-64 build, and programs
+// without our code show it: one that starts and ends a thread, then calls
+// OutputDebugStringW, ends in "wine client error: write: Bad file
+// descriptor" and qemu's "uncaught target signal 11"; one whose second
+// thread waits hangs in its first GetFileInformationByHandleEx (FileIdInfo);
+// without the thread both pass. Programs that leave the thread running, or
+// call RaiseException instead, die as well in each run here: in Wine's ntdll
+// (an illegal instruction, or at a thread's end) or by qemu's signal 11.
+// A case that needs such a call after a thread has started cannot run here.
+inline bool breaks_older_threads_in_exceptions() { return emulated(); }
 
-// Not tolerated, kept in mind: a program that starts other programs and
-// threads now and then dies of qemu's "uncaught target signal 11" without
-// any exception raised (WINEDEBUG=+seh traces none): uninstall_run_test in
-// 4 of 5 runs without traces and 2 of 6 with them, each time in
-// a_read_only_log_is_deleted (under +thread, right after the program that
-// the case starts had begun). That case passes on its own, and the whole
-// program passes in the x86-64 build.
+// Not tolerated, kept in mind: uninstall_run_test dies of qemu's "uncaught
+// target signal 11" with no exception raised (WINEDEBUG=+seh traces none)
+// in 4 of 5 runs without traces and 2 of 6 with them, each time in
+// a_read_only_log_is_deleted, whose uninstall runs after the threads of
+// earlier cases; that case passes on its own, and the whole program in the
+// x86-64 build. The fault above, set off by a signal, fits what is seen.
 
 // Not tolerated, kept in mind: Wine's 32-bit side here finds room for a
 // program's memory only between about 0x7D500000 and 0x7F320000. A program

@@ -17,4 +17,12 @@ TEST(emulated, agrees_with_the_host_program_that_runs_this_process) {
     EXPECT_EQ(hm_test::wine::emulated(), status == 10);
 }
 
+// On the emulator a skipped or failed check would crash a test program that
+// has started a thread, through the framework's copy for the debugger.
+TEST(emulated, results_are_printed_without_debugger_output_only_there) {
+    const testing::TestEventListener* const framework_printer =
+        testing::UnitTest::GetInstance()->listeners().default_result_printer();
+    EXPECT_EQ(framework_printer == nullptr, hm_test::wine::breaks_older_threads_in_exceptions());
+}
+
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <ostream>
 #include <set>
 #include <utility>
@@ -357,12 +356,9 @@ INSTANTIATE_TEST_SUITE_P(codes, show_system_error, testing::ValuesIn(error_box_c
 
 TEST(show_system_error_failed_box, sends_the_text_to_the_debugger_output_instead_of_throwing) {
     // The debugger output is raised as an exception, and the watcher is a
-    // thread of its own: not GTEST_SKIP either, which is raised the same way.
-    if (hm_test::wine::raising_after_a_second_thread_started_crashes()) {
-        std::cout << "not checked on the emulated processor: a process with a second thread crashes "
-                     "there when an exception is raised\n";
-        return;
-    }
+    // second thread.
+    if (hm_test::wine::breaks_older_threads_in_exceptions())
+        GTEST_SKIP() << "the emulator crashes debugger output once a second thread has started";
     auto& hooks = hm::ui::hooks::instance();
     // A box whose owner is no window cannot be made.
     hooks.owner_window = [] { return std::pair<HWND, HWND>{reinterpret_cast<HWND>(0xDEAD0), nullptr}; };
