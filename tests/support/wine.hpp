@@ -72,8 +72,9 @@ bool emulated();
 // older thread that handles an exception or a signal go on with the Wine
 // data of the thread started last: it talks to Wine's server through that
 // thread's pipes, and hangs or crashes. OutputDebugStringW raises such an
-// exception; a file-id or volume query makes Wine's server signal the thread
-// for the mount manager's answer; the test framework's own thread, started
+// exception; a file-id or volume query (GetFileInformationByHandle's volume
+// serial number included) makes Wine's server signal the thread for the
+// mount manager's answer; the test framework's own thread, started
 // beside a test's, set it off now and then (support/framework_on_the_emulator
 // .cpp). Evidence: the test programs pass in the x86-64 build, and programs
 // without our code show it: one that starts and ends a thread, then calls
@@ -82,16 +83,11 @@ bool emulated();
 // thread waits hangs in its first GetFileInformationByHandleEx (FileIdInfo);
 // without the thread both pass. Programs that leave the thread running, or
 // call RaiseException instead, die as well in each run here: in Wine's ntdll
-// (an illegal instruction, or at a thread's end) or by qemu's signal 11.
+// (an illegal instruction, or at a thread's end) or by qemu's signal 11; one
+// that leaves it waiting, then calls GetFileInformationByHandle, is killed
+// in 5 of 6 runs.
 // A case that needs such a call after a thread has started cannot run here.
 inline bool breaks_older_threads_in_exceptions() { return emulated(); }
-
-// Not tolerated, kept in mind: uninstall_run_test dies of qemu's "uncaught
-// target signal 11" with no exception raised (WINEDEBUG=+seh traces none)
-// in 4 of 5 runs without traces and 2 of 6 with them, each time in
-// a_read_only_log_is_deleted, whose uninstall runs after the threads of
-// earlier cases; that case passes on its own, and the whole program in the
-// x86-64 build. The fault above, set off by a signal, fits what is seen.
 
 // Not tolerated, kept in mind: Wine's 32-bit side here finds room for a
 // program's memory only between about 0x7D500000 and 0x7F320000. A program
