@@ -48,11 +48,47 @@ struct traced_call {
     std::string name() const { return function.substr(function.find('.') + 1); }
 };
 
+// The guards, as the trace names the calls that set them up.
+const std::string dll_search_call = "SetDefaultDllDirectories";
+const std::string redirection_trust_call = "SetProcessMitigationPolicy";
+
+// Calls that open, create, change, list, delete or load a file by its path,
+// or start a program from one: what a link on a path could redirect, and
+// what a library planted where the search looks could answer.
+bool is_file_operation(const traced_call& call) {
+    static const std::regex names(
+        "(Nt|Zw)?(CreateFile|OpenFile|ReOpenFile|DeleteFile|RemoveDirectory|CreateDirectory|MoveFile|CopyFile|"
+        "ReplaceFile|CreateHardLink|CreateSymbolicLink|GetFileAttributes|SetFileAttributes|QueryAttributesFile|"
+        "QueryFullAttributesFile|FindFirstFile|GetShortPathName|GetLongPathName|GetFileVersionInfo|SearchPath|"
+        "LoadLibrary|LoadPackagedLibrary|CreateProcess|ShellExecute|PathFileExists|PathIsDirectory|"
+        "GetPrivateProfile|WritePrivateProfile).*|_w?(f|s)?open|_w?stat(64)?(i64)?|_w?access|_w?unlink|_w?remove|"
+        "_w?rename|_w?mkdir|_w?rmdir|_w?findfirst.*");
+    return std::regex_match(call.name(), names);
+}
+
 struct traced_program {
     std::string path;  // as the loader named it
     std::uint64_t base = 0;
     std::uint64_t next_module = UINT64_MAX;  // the lowest library above it: the end of its code
+    // Every call up to the one that set the later of the two guards up; of
+    // the hundreds of thousands after it only the file operations are
+    // counted, so that the test holds little more than the trace's start.
     std::vector<traced_call> calls;
+    std::size_t file_operations_after_guards = 0;
+    bool dll_search_seen = false;
+    bool redirection_trust_seen = false;
+
+    void add(traced_call call) {
+        if (dll_search_seen && redirection_trust_seen) {
+            if (is_file_operation(call))
+                ++file_operations_after_guards;
+            return;
+        }
+        const std::string name = call.name();
+        dll_search_seen = dll_search_seen || name == dll_search_call;
+        redirection_trust_seen = redirection_trust_seen || name == redirection_trust_call;
+        calls.push_back(std::move(call));
+    }
 };
 
 std::string unescaped(const std::string& text) {
@@ -103,23 +139,9 @@ std::map<std::string, traced_program> read_trace(const fs::path& file) {
         const std::uint64_t address = std::stoull(what.substr(ret + 6), nullptr, 16);
         traced_program& program = found->second;
         if (address >= program.base && address < program.next_module)
-            program.calls.push_back({what.substr(5, open - 5), what.substr(open + 1, ret - open - 1)});
+            program.add({what.substr(5, open - 5), what.substr(open + 1, ret - open - 1)});
     }
     return programs;
-}
-
-// Calls that open, create, change, list, delete or load a file by its path,
-// or start a program from one: what a link on a path could redirect, and
-// what a library planted where the search looks could answer.
-bool is_file_operation(const traced_call& call) {
-    static const std::regex names(
-        "(Nt|Zw)?(CreateFile|OpenFile|ReOpenFile|DeleteFile|RemoveDirectory|CreateDirectory|MoveFile|CopyFile|"
-        "ReplaceFile|CreateHardLink|CreateSymbolicLink|GetFileAttributes|SetFileAttributes|QueryAttributesFile|"
-        "QueryFullAttributesFile|FindFirstFile|GetShortPathName|GetLongPathName|GetFileVersionInfo|SearchPath|"
-        "LoadLibrary|LoadPackagedLibrary|CreateProcess|ShellExecute|PathFileExists|PathIsDirectory|"
-        "GetPrivateProfile|WritePrivateProfile).*|_w?(f|s)?open|_w?stat(64)?(i64)?|_w?access|_w?unlink|_w?remove|"
-        "_w?rename|_w?mkdir|_w?rmdir|_w?findfirst.*");
-    return std::regex_match(call.name(), names);
 }
 
 // The index of the first call to `name`; the number of calls when none.
@@ -144,8 +166,8 @@ protected:
     void expect_guarded_first(const traced_program& program) const {
         SCOPED_TRACE(program.path);
         ASSERT_FALSE(program.calls.empty()) << "no call of the program's own code in the trace";
-        const std::size_t dll_search = first_call(program, "SetDefaultDllDirectories");
-        const std::size_t redirection_trust = first_call(program, "SetProcessMitigationPolicy");
+        const std::size_t dll_search = first_call(program, dll_search_call);
+        const std::size_t redirection_trust = first_call(program, redirection_trust_call);
         ASSERT_LT(dll_search, program.calls.size()) << "the program never restricted its DLL search";
         ASSERT_LT(redirection_trust, program.calls.size()) << "the program never asked for redirection trust";
         EXPECT_EQ(program.calls[dll_search].arguments, "00000800") << "LOAD_LIBRARY_SEARCH_SYSTEM32 alone";
@@ -154,18 +176,14 @@ protected:
         EXPECT_TRUE(boost::algorithm::ends_with(arguments, ",00000004")) << "size: " << arguments;
 
         const std::size_t guarded = std::max(dll_search, redirection_trust);
-        std::size_t before = 0, after = 0;
-        for (std::size_t i = 0; i < program.calls.size(); ++i) {
-            const traced_call& call = program.calls[i];
+        std::size_t before = 0;
+        for (const traced_call& call : program.calls) {
             if (!is_file_operation(call))
                 continue;
-            if (i > guarded) {
-                ++after;
-                continue;
-            }
             ++before;
             ADD_FAILURE() << "before the guards: " << call.function << "(" << call.arguments << ")";
         }
+        const std::size_t after = program.file_operations_after_guards;
         EXPECT_GT(after, 0u) << "the trace shows no file operation at all: the check proves nothing";
         std::cout << program.path << ": " << guarded << " calls of its own before the guards, " << before
                   << " of them on a file; " << after << " file operations after them\n";

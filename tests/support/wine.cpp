@@ -18,9 +18,12 @@ namespace hm_test::wine {
 namespace {
 
 // Wine's own exports, for tests only: the host's name of a file of the
-// prefix, and a host program run to its end.
+// prefix, and a host program run to its end. Each with Wine's own calling
+// convention, which a 32-bit caller must match: the first is cdecl, while
+// ntdll's export pops its own arguments (its 32-bit symbol is
+// ___wine_unix_spawnvp@8).
 using unix_file_name_function = char*(CDECL*)(const wchar_t*);
-using unix_spawn_function = long(CDECL*)(char* const* arguments, int wait);
+using unix_spawn_function = NTSTATUS(WINAPI*)(char* const* arguments, int wait);
 
 template <class Function>
 Function wine_export(const wchar_t* module, const char* name) {

@@ -90,16 +90,26 @@ bool emulated();
 // older thread that handles an exception or a signal go on with the Wine
 // data of the thread started last: it talks to Wine's server through that
 // thread's pipes, and hangs or crashes. OutputDebugStringW raises such an
-// exception; a file-id or volume query makes Wine's server signal the thread
-// for the mount manager's answer; the test framework's own thread, started
-// beside a test's, set it off now and then (support/dialog_driver.cpp).
-// Evidence: the test programs pass in the x86-64 build, and programs
-// without our code show it: one that starts and ends a thread, then calls
+// exception; a file-id or volume query (GetFileInformationByHandle's volume
+// serial number included) makes Wine's server signal the thread for the
+// mount manager's answer; the test framework's own thread, started beside
+// a test's, set it off now and then (support/dialog_driver.cpp). Evidence:
+// the test programs pass in the x86-64 build, and programs without our code
+// show it: one that starts and ends a thread, then calls
 // OutputDebugStringW, ends in "wine client error: write: Bad file
 // descriptor" and qemu's "uncaught target signal 11"; one whose second
 // thread waits hangs in its first GetFileInformationByHandleEx (FileIdInfo);
-// without the thread both pass. A case that needs such a call after a
-// thread has started cannot run here.
+// without the thread both pass. Programs that leave the thread running, or
+// call RaiseException instead, die as well in each run here: in Wine's ntdll
+// (an illegal instruction, or at a thread's end) or by qemu's signal 11; one
+// that leaves it waiting, then calls GetFileInformationByHandle, is killed
+// in 5 of 6 runs.
+// A case that needs such a call after a thread has started cannot run here.
 inline bool breaks_older_threads_in_exceptions() { return emulated(); }
+
+// Not tolerated, kept in mind: Wine's 32-bit side here finds room for a
+// program's memory only between about 0x7D500000 and 0x7F320000. A program
+// that only calls malloc gets 114 MB, in blocks of 1 MB as of 64 bytes,
+// where 32-bit Windows gives it 2 GB; a test keeps what it holds small.
 
 }  // namespace hm_test::wine

@@ -4,6 +4,7 @@
 #include "hm/utf8.hpp"
 #include "support/debug_output.hpp"
 #include "support/dialog_driver.hpp"
+#include "support/wine.hpp"
 #include "uninstall/texts.hpp"
 
 #include <gmock/gmock.h>
@@ -354,6 +355,10 @@ INSTANTIATE_TEST_SUITE_P(codes, show_system_error, testing::ValuesIn(error_box_c
                          [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(show_system_error_failed_box, sends_the_text_to_the_debugger_output_instead_of_throwing) {
+    // The debugger output is raised as an exception, and the watcher is a
+    // second thread.
+    if (hm_test::wine::breaks_older_threads_in_exceptions())
+        GTEST_SKIP() << "the emulator crashes debugger output once a second thread has started";
     auto& hooks = hm::ui::hooks::instance();
     // A box whose owner is no window cannot be made.
     hooks.owner_window = [] { return std::pair<HWND, HWND>{reinterpret_cast<HWND>(0xDEAD0), nullptr}; };

@@ -6,6 +6,7 @@
 #include "support/record.hpp"
 #include "support/registry_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "uninstall/install_log_path.hpp"
 #include "uninstall/uninstaller.hpp"
 
@@ -282,6 +283,11 @@ TEST_F(uninstall_run, without_a_log_path_nothing_is_deleted) {
 }
 
 TEST_F(uninstall_run, a_read_only_log_is_deleted) {
+    // A read-only file is deleted through a handle whose file information,
+    // volume serial number included, is read first; the cases before this
+    // one have started threads.
+    if (hm_test::wine::breaks_older_threads_in_exceptions())
+        GTEST_SKIP() << "the emulator crashes a volume query once a second thread has started";
     ASSERT_NO_FATAL_FAILURE(load_log());
     ASSERT_TRUE(SetFileAttributesW(log_file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
