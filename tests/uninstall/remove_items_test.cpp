@@ -61,7 +61,7 @@ protected:
         std::size_t entries = 0;
         for (auto* e = log.first; e; e = e->next)
             ++entries;
-        EXPECT_EQ(entries, items.size()) << "the reader did not take the whole log";
+        EXPECT_EQ(entries, items.size()) << row << ": the reader did not take the whole log";
     }
 
     // Carries out `items` with `executable` as the running executable's path.
@@ -70,14 +70,20 @@ protected:
         fill(log, items);
         dir_levels = -1;
         const bool result = log.remove_items(&dir_levels, keep_private, executable);
-        EXPECT_EQ(log.first, nullptr);
-        EXPECT_EQ(log.last, nullptr);
+        EXPECT_EQ(log.first, nullptr) << row;
+        EXPECT_EQ(log.last, nullptr) << row;
         return result;
     }
 
     hm_test::temp_dir root;
     int dir_levels = -1;
     int logs_written = 0;
+    // The table row being carried out, named by each check instead of
+    // SCOPED_TRACE: the framework starts a watcher thread with a thread's
+    // first trace, and on the emulator that runs the i686 build the older
+    // thread's next volume query or exception then hangs or crashes it
+    // (hm_test::wine::breaks_older_threads_in_exceptions).
+    std::string row;
 };
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -134,7 +140,7 @@ TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_
          {L"P", L"P\\Other", L"P\\B", L"P\\B\\U"}},
     };
     for (const chain_case& c : cases) {
-        SCOPED_TRACE(c.name);
+        row = c.name;
         hm_test::temp_dir tree;
         const auto in_tree = [&](const std::wstring& relative) { return (tree / relative).wstring(); };
         fs::create_directories(tree / L"P\\B\\U");
@@ -150,16 +156,16 @@ TEST_F(remove_items, counts_the_own_folder_and_each_logged_folder_above_it_that_
             log.push_back({item.kind, item.category, in_tree(item.path)});
         }
 
-        EXPECT_TRUE(remove(log, c.keep_private, in_tree(L"P\\B\\U\\uninstall.exe")));
-        EXPECT_EQ(dir_levels, c.expected_levels);
+        EXPECT_TRUE(remove(log, c.keep_private, in_tree(L"P\\B\\U\\uninstall.exe"))) << row;
+        EXPECT_EQ(dir_levels, c.expected_levels) << row;
         for (const log_item& item : c.log) {
             const bool kept_file = item.kind == file && item.category == 3 && c.keep_private;
             const bool stays = kept_file || std::find(c.staying_folders.begin(), c.staying_folders.end(),
                                                       item.path) != c.staying_folders.end();
-            EXPECT_EQ(exists(in_tree(item.path)), stays) << item.path;
+            EXPECT_EQ(exists(in_tree(item.path)), stays) << row << ": " << item.path;
         }
-        EXPECT_TRUE(exists(in_tree(L"P\\B\\U\\uninstall.exe")));
-        EXPECT_TRUE(exists(in_tree(L"P\\Other\\foreign.txt")));
+        EXPECT_TRUE(exists(in_tree(L"P\\B\\U\\uninstall.exe"))) << row;
+        EXPECT_TRUE(exists(in_tree(L"P\\Other\\foreign.txt"))) << row;
     }
 }
 
@@ -230,7 +236,7 @@ TEST_F(remove_items, a_name_whose_deletion_is_refused_goes_alone_and_leaves_ever
         {"read-only hidden system file held open", false, true, false, true},
     };
     for (const refused_case& c : cases) {
-        SCOPED_TRACE(c.name);
+        row = c.name;
         const hm_test::temp_dir tree;
         const fs::path foreign = tree / "foreign.dat";
         const fs::path logged = tree / "P" / "logged.dll";
@@ -238,32 +244,33 @@ TEST_F(remove_items, a_name_whose_deletion_is_refused_goes_alone_and_leaves_ever
         fs::create_directories(logged.parent_path());
         hm_test::write_file(other, "x");
         hm_test::write_file(c.foreign ? foreign : logged, "content");
-        ASSERT_TRUE(SetFileAttributesW((c.foreign ? foreign : logged).c_str(), flags));
+        ASSERT_TRUE(SetFileAttributesW((c.foreign ? foreign : logged).c_str(), flags)) << row;
         if (c.foreign) {
-            ASSERT_TRUE(CreateHardLinkW(logged.c_str(), foreign.c_str(), nullptr)) << GetLastError();
+            ASSERT_TRUE(CreateHardLinkW(logged.c_str(), foreign.c_str(), nullptr)) << row << ": " << GetLastError();
         }
         const DWORD attributes_before = GetFileAttributesW(logged.c_str());
-        ASSERT_EQ(attributes_before & flags, flags);
+        ASSERT_EQ(attributes_before & flags, flags) << row;
         hm_test::unique_handle held;
         if (c.held_open) {
             const HANDLE handle = CreateFileW(logged.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+            ASSERT_NE(handle, INVALID_HANDLE_VALUE) << row;
             *held.out() = handle;
         }
 
-        EXPECT_EQ(remove({{file, 0, other.wstring()}, {file, 0, logged.wstring()}}), c.answer);
+        EXPECT_EQ(remove({{file, 0, other.wstring()}, {file, 0, logged.wstring()}}), c.answer) << row;
         const DWORD logged_after = GetFileAttributesW(logged.c_str());
         held = hm_test::unique_handle();
 
-        EXPECT_FALSE(exists(other.wstring()));
-        EXPECT_EQ(logged_after != INVALID_FILE_ATTRIBUTES, c.name_stays);
+        EXPECT_FALSE(exists(other.wstring())) << row;
+        EXPECT_EQ(logged_after != INVALID_FILE_ATTRIBUTES, c.name_stays) << row;
         if (c.name_stays) {
-            EXPECT_EQ(logged_after, attributes_before) << "the file stays with other attributes";
+            EXPECT_EQ(logged_after, attributes_before) << row << ": the file stays with other attributes";
         }
         if (c.foreign) {
-            EXPECT_EQ(GetFileAttributesW(foreign.c_str()), attributes_before) << "the foreign file lost attributes";
-            EXPECT_EQ(hm_test::read_file(foreign), "content");
+            EXPECT_EQ(GetFileAttributesW(foreign.c_str()), attributes_before)
+                << row << ": the foreign file lost attributes";
+            EXPECT_EQ(hm_test::read_file(foreign), "content") << row;
         }
     }
 }
@@ -309,13 +316,13 @@ TEST_F(remove_items, paths_that_are_not_fully_qualified_are_never_touched) {
     };
     const hm_test::current_directory moved(work);
     for (const unqualified_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "path " << fs::path(c.path).string());
+        row = "path " + fs::path(c.path).string();
         std::wstring made;
         if (c.made)
             made = c.kind == folder ? make_folder(c.made) : make_file(c.made);
-        EXPECT_EQ(remove({{c.kind, 0, c.path}}), c.answer);
+        EXPECT_EQ(remove({{c.kind, 0, c.path}}), c.answer) << row;
         if (c.made) {
-            EXPECT_TRUE(exists(made));
+            EXPECT_TRUE(exists(made)) << row;
         }
     }
 }
@@ -348,12 +355,13 @@ TEST_F(remove_items, paths_that_name_a_device_are_never_touched) {
         {folder, p + L"\\lpt6.d", true},
     };
     for (const device_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "path " << fs::path(c.path).string());
-        EXPECT_EQ(remove({{c.kind, 0, c.path}}), c.answer);
-        EXPECT_TRUE(exists(target_file));
-        EXPECT_TRUE(exists(target_folder));
+        row = "path " + fs::path(c.path).string();
+        EXPECT_EQ(remove({{c.kind, 0, c.path}}), c.answer) << row;
+        EXPECT_TRUE(exists(target_file)) << row;
+        EXPECT_TRUE(exists(target_folder)) << row;
     }
     // The rest of the log is carried out all the same.
+    row = "a device path after an ordinary one";
     const std::wstring ordinary = make_file("P\\ordinary.txt");
     EXPECT_FALSE(remove({{file, 0, ordinary}, {file, 0, p + L"\\lpt7.txt"}}));
     EXPECT_FALSE(exists(ordinary));
