@@ -755,6 +755,11 @@ TEST_F(self_removal, takes_its_record_only_through_the_inherited_handles_that_it
 // test's own, which would see the program connect as a client. What goes is
 // still the file that the uninstaller's process runs from.
 TEST_F(self_removal, opens_no_path_that_the_record_carries) {
+    // A pipe's pending connection completes through a signal from Wine's
+    // server, which the emulator hands to the wrong thread once the test
+    // framework has started one: the pipe never sees the client it checks for.
+    if (hm_test::wine::breaks_older_threads_in_exceptions())
+        GTEST_SKIP() << "the emulator loses a pipe's connection once a second thread has started";
     const hm_test::temp_dir case_dir;
     const stand_in_tree uninstaller(case_dir.path());
     const std::wstring pipe_name =
