@@ -8,6 +8,7 @@
 // Then (d): a log of 20,000 folders that do not exist, carried out by
 // remove_items against the bare RemoveDirectoryW loop over the same paths.
 
+#include "bench/median.hpp"
 #include "uninstall/install_log.hpp"
 #include "uninstall/run_report.hpp"
 
@@ -164,11 +165,6 @@ double remove_by_log_only(const fs::path& log_path) {
     return seconds_since(start);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void require_gone(const fs::path& tree, const char* how) {
     if (GetFileAttributesW(tree.c_str()) != INVALID_FILE_ATTRIBUTES)
         throw std::runtime_error(std::string(how) + " left the tree behind");
@@ -229,17 +225,17 @@ int wmain() {
         fs::remove_all(root);
 
         std::printf("%d files in %d folders, medians of %d runs ((c): %zu)\n", files, folders, runs, by_rmdir.size());
-        std::printf("(a) read the log + remove_items: %.3f s (read %.3f s, remove_items %.3f s)\n", median(by_log),
-                    median(reading), median(removing));
-        std::printf("(b) DeleteFileW/RemoveDirectoryW loop: %.3f s\n", median(by_loop));
-        std::printf("(c) cmd /c rmdir /s /q: %.3f s\n", median(by_rmdir));
+        std::printf("(a) read the log + remove_items: %.3f s (read %.3f s, remove_items %.3f s)\n", bench::median(by_log),
+                    bench::median(reading), bench::median(removing));
+        std::printf("(b) DeleteFileW/RemoveDirectoryW loop: %.3f s\n", bench::median(by_loop));
+        std::printf("(c) cmd /c rmdir /s /q: %.3f s\n", bench::median(by_rmdir));
         std::printf("(a)/(b) = %.2f (goal <= 1.10); median of the per-run ratios %.2f; remove_items alone/(b) = %.2f\n",
-                    median(by_log) / median(by_loop), median(paired_ratios), median(removing) / median(by_loop));
-        std::printf("(a)/(c) = %.2f\n", median(by_log) / median(by_rmdir));
+                    bench::median(by_log) / bench::median(by_loop), bench::median(paired_ratios), bench::median(removing) / bench::median(by_loop));
+        std::printf("(a)/(c) = %.2f\n", bench::median(by_log) / bench::median(by_rmdir));
         std::printf("(e) (a) with a line per item in the run's log: %.3f s; (e)/(b) = %.2f (goal <= 1.10); "
                     "median of the per-run ratios %.2f; (e)/(a) = %.2f\n",
-                    median(logged), median(logged) / median(by_loop), median(logged_ratios),
-                    median(logged) / median(by_log));
+                    bench::median(logged), bench::median(logged) / bench::median(by_loop), bench::median(logged_ratios),
+                    bench::median(logged) / bench::median(by_log));
 
         // Folders that were never made, or are gone already: each one fails.
         std::vector<item> absent;
@@ -257,8 +253,8 @@ int wmain() {
         }
         fs::remove_all(root);
         std::printf("(d) %d absent folders: remove_items %.3f s, RemoveDirectoryW loop %.3f s, ratio %.2f\n",
-                    absent_folders, median(absent_by_log), median(absent_by_loop),
-                    median(absent_by_log) / median(absent_by_loop));
+                    absent_folders, bench::median(absent_by_log), bench::median(absent_by_loop),
+                    bench::median(absent_by_log) / bench::median(absent_by_loop));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_remove_items: %s\n", e.what());

@@ -7,6 +7,7 @@
 // deletion, so (c) times the same 20,000 lines alone, and (a + c)/(a) says
 // what the lines cost a removal with less of that noise.
 
+#include "bench/median.hpp"
 #include "uninstall/run_log.hpp"
 
 #include "support/temp_dir.hpp"
@@ -76,11 +77,6 @@ double write_lines(const std::vector<std::wstring>& paths, const fs::path& log_p
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int wmain() {
@@ -105,13 +101,13 @@ int wmain() {
         }
 
         std::printf("%d files, median of %d runs\n", files, runs);
-        std::printf("  (a) bare DeleteFileW loop:       %8.3f s\n", median(bare));
-        std::printf("  (b) the same with a log line:    %8.3f s  (%.2f us a line)\n", median(logged),
-                    (median(logged) - median(bare)) / files * 1e6);
-        std::printf("  ratio (b)/(a), median per run:   %8.3f\n", median(ratios));
-        std::printf("  (c) the lines alone:             %8.3f s  (%.2f us a line)\n", median(lines_alone),
-                    median(lines_alone) / files * 1e6);
-        std::printf("  ratio (a + c)/(a):               %8.3f\n", (median(bare) + median(lines_alone)) / median(bare));
+        std::printf("  (a) bare DeleteFileW loop:       %8.3f s\n", bench::median(bare));
+        std::printf("  (b) the same with a log line:    %8.3f s  (%.2f us a line)\n", bench::median(logged),
+                    (bench::median(logged) - bench::median(bare)) / files * 1e6);
+        std::printf("  ratio (b)/(a), median per run:   %8.3f\n", bench::median(ratios));
+        std::printf("  (c) the lines alone:             %8.3f s  (%.2f us a line)\n", bench::median(lines_alone),
+                    bench::median(lines_alone) / files * 1e6);
+        std::printf("  ratio (a + c)/(a):               %8.3f\n", (bench::median(bare) + bench::median(lines_alone)) / bench::median(bare));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_run_log: %s\n", e.what());

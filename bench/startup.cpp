@@ -5,6 +5,7 @@
 //
 //   bench_startup [<uninstall.exe>]   (default: the build's, beside bench/)
 
+#include "bench/median.hpp"
 #include "support/dialog_driver.hpp"
 #include "support/files.hpp"
 #include "support/helper_program.hpp"
@@ -53,11 +54,6 @@ double seconds_until_shown(const fs::path& program) {
     return seconds;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int wmain() {
@@ -74,8 +70,8 @@ int wmain() {
             uninstall_s.push_back(seconds_until_shown(uninstaller));
             baseline_s.push_back(seconds_until_shown(baseline));
         }
-        const double u = median(uninstall_s);
-        const double b = median(baseline_s);
+        const double u = bench::median(uninstall_s);
+        const double b = bench::median(baseline_s);
         std::printf("start until the main dialog is visible, median of %d runs:\n", runs);
         std::printf("  uninstall.exe         %7.1f ms\n", u * 1000);
         std::printf("  minimal dialog        %7.1f ms\n", b * 1000);
